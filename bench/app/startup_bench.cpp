@@ -1,5 +1,6 @@
 // Start-up, side by side: from process start to the first window mapped on
-// the display, for the program and for a minimal Qt Widgets program; and
+// the display, for the program, for a minimal Qt Widgets program and for a
+// plain Qt program that builds the main window's controls in code; and
 // what deploying and attaching the skin, and adjusting it, cost in-process.
 //
 // Run on a display of its own without a window manager, where nothing else
@@ -67,6 +68,8 @@ void StartUpRuns(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, minimal_qt_window, VARNOKE_MINIMAL_WINDOW, nullptr)->Apply(StartUpRuns);
 BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, minimal_qt_window_chinese_button, VARNOKE_MINIMAL_WINDOW,
                   "--chinese-button")->Apply(StartUpRuns);
+BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, same_controls_in_code, VARNOKE_CONTROLS_WINDOW, nullptr)
+    ->Apply(StartUpRuns);
 BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, varnoke, VARNOKE_EXECUTABLE, nullptr)->Apply(StartUpRuns);
 
 // Each iteration binds the engine afresh, as a start does.

@@ -42,7 +42,7 @@ class WindowManagerSide {
     xcb_atom_t Atom(const char* name) {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
             xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, strlen(name), name), nullptr), &free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     // A WM_PROTOCOLS message naming `protocol`, as a window manager sends it.
