@@ -152,7 +152,10 @@ BindingRecord Bind(const LibraryFunction& function) {
 std::span<const LibraryFunction, kLibraryEntryCount> LibraryFunctionTable() { return kTable; }
 
 ProgramModule OpenProgramModule(std::string_view file, std::string_view builtPath, const char* exportName) {
-    for (const std::string& path : {ProgramDirectory() + "/" + std::string(file), std::string(builtPath)}) {
+    const std::string directory = ProgramDirectory() + "/";
+    for (const std::string& path : {directory + std::string(file),
+                                    directory + VARNOKE_INSTALLED_MODULE_DIRECTORY + "/" + std::string(file),
+                                    std::string(builtPath)}) {
         if (!IsFile(path)) continue;
         // Bound lazily, as plug-ins are: a module that brings a large library
         // need not resolve all of it before its first use.
