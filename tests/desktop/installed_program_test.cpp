@@ -1,0 +1,118 @@
+// The installed program, started from its menu entry's Exec line in another
+// working directory, with the source and build trees hidden from it: it
+// shows its window, parses a page on loopback through the HTTP module and
+// plays the sound through the browser module, both from the installed
+// layout, and writes nothing under the prefix.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "tests/app/data_home.h"
+#include "tests/app/page_server.h"
+#include "tests/app/program_driver.h"
+#include "tests/listen/sound_server.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDesktopEntry[] = "usr/share/applications/example.varnoke.Varnoke.desktop";
+
+bool InstallInto(const fs::path& root) {
+    QProcess install;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DESTDIR"_s, QString::fromStdString(root.string()));
+    install.setProcessEnvironment(environment);
+    install.start(u"" VARNOKE_CMAKE ""_s, {u"--install"_s, u"" VARNOKE_BUILD_DIR ""_s, u"--prefix"_s, u"/usr"_s});
+    return install.waitForFinished(60000) && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
+}
+
+// Every entry under `root` with its size and modification time.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        const auto size = entry.is_regular_file() ? entry.file_size() : 0;
+        entries[fs::relative(entry.path(), root).string()] =
+            std::to_string(size) + "@" + std::to_string(entry.last_write_time().time_since_epoch().count());
+    }
+    return entries;
+}
+
+// The command of the entry's Exec line, split on spaces.
+QStringList ExecLine(const fs::path& entry) {
+    std::ifstream file(entry);
+    for (std::string line; std::getline(file, line);)
+        if (line.starts_with("Exec=")) return QString::fromStdString(line.substr(5)).split(u' ', Qt::SkipEmptyParts);
+    return {};
+}
+
+// The module files the process has mapped.
+std::set<std::string> MappedModules(qint64 processId) {
+    std::ifstream maps("/proc/" + std::to_string(processId) + "/maps");
+    std::set<std::string> modules;
+    for (std::string line; std::getline(maps, line);)
+        if (const size_t path = line.find('/'); path != std::string::npos && line.ends_with(".so") &&
+                                                 line.find("/varnoke_", path) != std::string::npos)
+            modules.insert(line.substr(path));
+    return modules;
+}
+
+TEST(InstalledProgram, RunsFromItsOwnLayoutWithTheBuildTreeOutOfReach) {
+    TemporaryDataHome home;
+    const fs::path root = fs::path(home.Path()) / "root";
+    ASSERT_TRUE(InstallInto(root));
+    const std::map<std::string, std::string> installed = Snapshot(root);
+    const QStringList exec = ExecLine(root / kDesktopEntry);
+    ASSERT_EQ(exec, QStringList{u"varnoke"_s});
+
+    SoundServer sounds(MakeTestSound(home.Path()));
+    PageServer pages;
+    pages.Serve("/sound/9", SoundPage(sounds.Address("/sound.mp3"), "00:03", sounds.Address("/cover.jpg"), "安装"));
+
+    // A private mount namespace in which empty file systems cover the build
+    // and source trees: the program cannot reach any file the build made.
+    // Without root, a user namespace grants the mounts.
+    const QString hideTrees = u"mount -t tmpfs none \"$1\" && mount -t tmpfs none \"$2\" && shift 2 && exec \"$@\""_s;
+    QStringList command = geteuid() == 0 ? QStringList{u"--mount"_s} : QStringList{u"--map-root-user"_s, u"--mount"_s};
+    command << u"sh"_s << u"-c"_s << hideTrees << u"sh"_s << u"" VARNOKE_BUILD_DIR ""_s << u"" VARNOKE_SOURCE_DIR ""_s
+            << exec;
+    const QString bin = QString::fromStdString((root / "usr/bin").string());
+    Program program("unshare", command, QString::fromStdString(home.Path()), {u"PATH="_s + bin + u":/usr/bin:/bin"_s});
+    const QString window = program.WaitForWindow(u"^Varnoke - "_s);
+    ASSERT_FALSE(window.isEmpty()) << program.StandardError().toStdString();
+
+    TypeText(window, QString::fromStdString(pages.Address("/sound/9")));
+    PressKeys(window, {u"Tab"_s, u"space"_s});
+    EXPECT_TRUE(WaitUntil([&] { return pages.Requests("/sound/9") == 4; }));
+    PressKeys(window, {u"Tab"_s, u"space"_s});
+    const QString listen = program.WaitForWindow(u"^正在试听：安装 - "_s);
+    ASSERT_FALSE(listen.isEmpty()) << program.StandardError().toStdString();
+    EXPECT_TRUE(sounds.WaitFor("/sound.mp3"));
+
+    const std::string modules = (root / "usr/lib/varnoke").string();
+    EXPECT_EQ(MappedModules(program.ProcessId()),
+              (std::set<std::string>{modules + "/varnoke_browser.so", modules + "/varnoke_wininet.so"}));
+
+    PressKeys(listen, {u"Escape"_s});
+    PressKeys(window, {u"Escape"_s});
+    EXPECT_EQ(program.ExitCode(), 0);
+    EXPECT_EQ(Snapshot(root), installed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
