@@ -16,8 +16,8 @@
 class QWidget;
 
 // Puts a new browser box in the place of `placeholder`, a child widget that
-// stands for it in a window description: same parent, object name, geometry
-// and focus policy. Deletes the placeholder.
+// stands for it in a window description: same parent, object name, geometry,
+// focus policy and accessible name and description. Deletes the placeholder.
 QWidget* ReplaceWithBrowserBox(QWidget* placeholder);
 
 // Hands the box an address, which it starts loading at once. The bytes are

@@ -1,0 +1,145 @@
+// Both windows as a screen reader meets them, read in-process through Qt's
+// accessibility interfaces: every control's role, name and description, the
+// banner as decoration; and the player's controls in the listen window, with
+// the roles and labels its page gives them and the states they report as
+// they are worked from the keyboard.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "app/listen/listen_window.h"
+#include "app/main_window.h"
+#include "app/site.h"
+#include "sound/fields.h"
+#include "tests/app/gui_test_main.h"
+#include "tests/listen/listening.h"
+#include "tests/listen/page_probe.h"
+#include "tests/listen/sound_server.h"
+#include "text/codepage.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Accessible {
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    bool operator==(const Accessible& other) const {
+        return std::tie(role, name, description) == std::tie(other.role, other.name, other.description);
+    }
+};
+
+void PrintTo(const Accessible& accessible, std::ostream* out) {
+    *out << "{role " << int(accessible.role) << ", \"" << accessible.name.toStdString() << "\", \""
+         << accessible.description.toStdString() << "\"}";
+}
+
+// The window's controls, by object name, as its accessible interface lists them.
+std::map<QString, Accessible> AccessibleControls(QWidget* window) {
+    std::map<QString, Accessible> controls;
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
+    for (int index = 0; root != nullptr && index < root->childCount(); ++index) {
+        QAccessibleInterface* child = root->child(index);
+        controls[child->object()->objectName()] = {child->role(), child->text(QAccessible::Name),
+                                                   child->text(QAccessible::Description)};
+    }
+    return controls;
+}
+
+TEST(Accessibility, EveryMainWindowControlHasItsRoleNameAndDescription) {
+    const std::unique_ptr<QWidget> window(CreateMainWindow());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    const std::map<QString, Accessible> expected = {
+        {u"图片框1"_s, {QAccessible::Graphic, u""_s, u"装饰图片，不含信息"_s}},
+        {u"编辑框_地址"_s,
+         {QAccessible::EditableText, u"声音页面地址"_s, u"输入或粘贴 Echo 声音页面的地址，然后按解析按钮"_s}},
+        {u"按钮1"_s,
+         {QAccessible::Button, u"解析"_s, u"读取地址框中的声音页面，把声音名称、时长、封面和链接添加到信息框末尾"_s}},
+        {u"编辑框_信息"_s, {QAccessible::EditableText, u"信息框"_s, u"每次解析得到的声音信息，可以选择并复制"_s}},
+        {u"按钮2"_s, {QAccessible::Button, u"在线试听"_s, u"在小窗口中播放最近解析的声音"_s}},
+        {u"按钮3"_s, {QAccessible::Button, u"反馈建议"_s, u"此按钮暂无功能"_s}},
+        {u"透明标签1"_s, {QAccessible::StaticText, QString::fromUtf8(kCreditLine), u""_s}},
+    };
+    EXPECT_EQ(AccessibleControls(window.get()), expected);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->text(QAccessible::Name), window->windowTitle());
+}
+
+// The page's controls that have a role, in page order: id, role, label and
+// the state each reports (pressed, or the value text of a slider).
+QVariantList PlayerControls(QWidget* box) {
+    return EvaluateInBox(box, u"Array.from(document.querySelectorAll('[role]'), (control) => ["
+                              u"control.id, control.getAttribute('role'), control.getAttribute('aria-label'),"
+                              u"control.getAttribute('aria-pressed') ?? control.getAttribute('aria-valuetext') ?? '',"
+                              u"control.tabIndex])"_s)
+        .toList();
+}
+
+QVariantList Control(const QString& id, const QString& role, const QString& label, const QString& state,
+                     int tabIndex = 0) {
+    return {id, role, label, state, tabIndex};
+}
+
+// Sends a key to the element of the player page with `id`, through the display.
+void PressOn(QWidget* box, const QString& id, Qt::Key key) {
+    EvaluateInBox(box, u"document.getElementById('%1').focus()"_s.arg(id));
+    QTest::keyClick(box->focusProxy() != nullptr ? box->focusProxy() : box, key);
+}
+
+TEST(Accessibility, ListenWindowNamesThePlayerAndItsControlsTellTheirState) {
+    QTemporaryDir directory;
+    SoundServer server(MakeTestSound(directory.path().toStdString()));
+    StoreSoundField(SoundFieldTable()[0], Text(server.Address("/sound.mp3")));
+    StoreSoundField(SoundFieldTable()[3], Utf8ToAnsi(Text("雨声")));
+
+    WhileListening(OpenListenWindow, [&](QWidget* window) {
+        const std::map<QString, Accessible> controls = AccessibleControls(window);
+        ASSERT_EQ(controls.size(), 1u);
+        EXPECT_EQ(controls.begin()->first, u"超文本浏览框1"_s);
+        EXPECT_EQ(controls.begin()->second.name, u"播放器"_s);
+        EXPECT_EQ(controls.begin()->second.description, u"播放或暂停声音、跳到某一位置、调节音量"_s);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name), window->windowTitle());
+
+        QWidget* box = BrowserBox(window);
+        ASSERT_TRUE(WaitForPlaying(box));
+        // The control at `index` reports `expected` within a few seconds.
+        const auto shows = [&](int index, const QVariantList& expected) {
+            return QTest::qWaitFor([&] { return PlayerControls(box).value(index) == expected; }, 5000);
+        };
+        // Playing, at full volume: the button offers to pause; the position
+        // reads as time so far of the whole.
+        const QVariantList playing = PlayerControls(box);
+        ASSERT_EQ(playing.size(), 5);
+        EXPECT_EQ(playing[0], Control(u"toggle"_s, u"button"_s, u"暂停"_s, u""_s));
+        const QVariantList position = playing[1].toList();
+        EXPECT_EQ(position.mid(0, 3), (QVariantList{u"track"_s, u"slider"_s, u"播放位置"_s}));
+        EXPECT_TRUE(position.value(3).toString().endsWith(u" / 0:03"_s)) << position.value(3).toString().toStdString();
+        EXPECT_EQ(playing[2], Control(u"volume"_s, u"group"_s, u"音量"_s, u""_s, -1));
+        EXPECT_EQ(playing[3], Control(u"speaker"_s, u"button"_s, u"静音"_s, u"false"_s));
+        EXPECT_EQ(playing[4], Control(u"levels"_s, u"slider"_s, u"音量大小"_s, u"100%"_s));
+
+        // Worked from the keyboard, each control reports its new state.
+        PressOn(box, u"toggle"_s, Qt::Key_Space);
+        EXPECT_TRUE(shows(0, Control(u"toggle"_s, u"button"_s, u"播放"_s, u""_s)));
+        PressOn(box, u"levels"_s, Qt::Key_Left);
+        EXPECT_TRUE(shows(4, Control(u"levels"_s, u"slider"_s, u"音量大小"_s, u"75%"_s)));
+        PressOn(box, u"speaker"_s, Qt::Key_Return);
+        EXPECT_TRUE(shows(3, Control(u"speaker"_s, u"button"_s, u"静音"_s, u"true"_s)));
+    });
+    ReleaseSoundFields();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunWindowTests(argc, argv, true); }
