@@ -64,11 +64,17 @@ class InstalledLayout(unittest.TestCase):
     def test_the_prefix_holds_exactly_the_listed_files(self):
         self.assertEqual(files_under(self.root), ["usr/" + name for name in expected_files()])
 
-    def test_a_home_prefix_gets_the_same_layout_without_destdir(self):
+    def test_a_home_prefix_gets_the_same_layout_and_the_manifest_removes_it(self):
         home_prefix = os.path.join(self.scratch.name, "home", ".local")
         installed = install(None, home_prefix)
         self.assertEqual(installed.returncode, 0, installed.stderr)
         self.assertEqual(files_under(home_prefix), expected_files())
+        # The removal the README gives, for this prefix.
+        removed = run(["sh", "-c", "xargs -d '\\n' rm -f < \"$1\"/install_manifest.txt && rmdir \"$2\"/lib/varnoke/modules \"$2\"/lib/varnoke",
+                       "sh", BUILD, home_prefix])
+        self.assertEqual(removed.returncode, 0, removed.stderr)
+        self.assertEqual(files_under(home_prefix), [])
+        self.assertFalse(os.path.exists(os.path.join(home_prefix, "lib", "varnoke")))
 
     def test_desktop_entry_and_metadata_validate(self):
         for command in (["desktop-file-validate", self.path(f"share/applications/{APP_ID}.desktop")],
@@ -157,6 +163,9 @@ class DebianPackage(unittest.TestCase):
             depends = re.search(r"^ Depends: (.*)$", info, re.MULTILINE).group(1).split(", ")
             names = {dependency.split()[0] for dependency in depends}
             self.assertTrue({"libqt6webenginewidgets6", "libcurl4", "libqt6widgets6"} <= names, depends)
+            # No conffiles and no maintainer scripts: apt remove then leaves
+            # not even the package's record behind.
+            self.assertEqual(re.findall(r"^ +\d+ bytes, +\d+ lines +\*? +(\S+)", info, re.MULTILINE), ["control", "md5sums"])
             listing = run(["dpkg-deb", "--contents", package[0]]).stdout.splitlines()
             files = sorted(line.split()[-1] for line in listing if line.startswith("-"))
             self.assertEqual(files, ["./usr/" + name for name in expected_files()])

@@ -28,12 +28,15 @@ namespace fs = std::filesystem;
 
 constexpr char kDesktopEntry[] = "usr/share/applications/example.varnoke.Varnoke.desktop";
 
+// Installs the one component there is by name, so that the install records
+// its files in a manifest of its own, not in the one the install test reads.
 bool InstallInto(const fs::path& root) {
     QProcess install;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DESTDIR"_s, QString::fromStdString(root.string()));
     install.setProcessEnvironment(environment);
-    install.start(u"" VARNOKE_CMAKE ""_s, {u"--install"_s, u"" VARNOKE_BUILD_DIR ""_s, u"--prefix"_s, u"/usr"_s});
+    install.start(u"" VARNOKE_CMAKE ""_s, {u"--install"_s, u"" VARNOKE_BUILD_DIR ""_s, u"--prefix"_s, u"/usr"_s,
+                                             u"--component"_s, u"Unspecified"_s});
     return install.waitForFinished(60000) && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
 }
 
@@ -99,7 +102,7 @@ TEST(InstalledProgram, RunsFromItsOwnLayoutWithTheBuildTreeOutOfReach) {
     ASSERT_FALSE(listen.isEmpty()) << program.StandardError().toStdString();
     EXPECT_TRUE(sounds.WaitFor("/sound.mp3"));
 
-    const std::string modules = (root / "usr/lib/varnoke").string();
+    const std::string modules = (root / "usr/lib/varnoke/modules").string();
     EXPECT_EQ(MappedModules(program.ProcessId()),
               (std::set<std::string>{modules + "/varnoke_browser.so", modules + "/varnoke_wininet.so"}));
 
