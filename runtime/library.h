@@ -67,9 +67,9 @@ Function* BoundFunction(LibraryEntry entry) {
 void ReleaseBoundLibraries();
 
 // A module file of the program's own and one export of it. The first file
-// that has the export is loaded: beside the program, then in the program's
-// private module directory of an installed layout (PREFIX/lib/varnoke/modules
-// for a program in PREFIX/bin), then where the build put it (builtPath). Both are
+// that has the export is loaded: beside the program, then in the private
+// module directory of an installed layout (PREFIX/lib/varnoke/modules for a
+// program in PREFIX/bin), then where the build put it (builtPath). Both are
 // null when no file has the export; the module then stays unloaded.
 struct ProgramModule {
     void* handle = nullptr;
