@@ -1,8 +1,8 @@
 // The installed program, started from its menu entry's Exec line in another
 // working directory, with the source and build trees hidden from it: it
-// shows its window, parses a page on loopback through the HTTP module and
-// plays the sound through the browser module, both from the installed
-// layout, and writes nothing under the prefix.
+// shows its window, of the entry's window class; it parses a page on
+// loopback through the HTTP module and plays the sound through the browser
+// module, both from the installed layout; it writes nothing under the prefix.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,11 +51,11 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     return entries;
 }
 
-// The command of the entry's Exec line, split on spaces.
-QStringList ExecLine(const fs::path& entry) {
+// The value of `key` in the desktop entry; empty when it has none.
+QString EntryValue(const fs::path& entry, const std::string& key) {
     std::ifstream file(entry);
     for (std::string line; std::getline(file, line);)
-        if (line.starts_with("Exec=")) return QString::fromStdString(line.substr(5)).split(u' ', Qt::SkipEmptyParts);
+        if (line.starts_with(key + "=")) return QString::fromStdString(line.substr(key.size() + 1));
     return {};
 }
 
@@ -75,7 +75,7 @@ TEST(InstalledProgram, RunsFromItsOwnLayoutWithTheBuildTreeOutOfReach) {
     const fs::path root = fs::path(home.Path()) / "root";
     ASSERT_TRUE(InstallInto(root));
     const std::map<std::string, std::string> installed = Snapshot(root);
-    const QStringList exec = ExecLine(root / kDesktopEntry);
+    const QStringList exec = EntryValue(root / kDesktopEntry, "Exec").split(u' ', Qt::SkipEmptyParts);
     ASSERT_EQ(exec, QStringList{u"varnoke"_s});
 
     SoundServer sounds(MakeTestSound(home.Path()));
@@ -93,6 +93,12 @@ TEST(InstalledProgram, RunsFromItsOwnLayoutWithTheBuildTreeOutOfReach) {
     Program program("unshare", command, QString::fromStdString(home.Path()), {u"PATH="_s + bin + u":/usr/bin:/bin"_s});
     const QString window = program.WaitForWindow(u"^Varnoke - "_s);
     ASSERT_FALSE(window.isEmpty()) << program.StandardError().toStdString();
+    // The desktop matches the window to its menu entry, and so to its icon.
+    QProcess properties;
+    properties.start(u"xprop"_s, {u"-id"_s, window, u"WM_CLASS"_s});
+    properties.waitForFinished(10000);
+    EXPECT_EQ(QString::fromUtf8(properties.readAllStandardOutput()).trimmed(),
+              u"WM_CLASS(STRING) = \"%1\", \"%1\""_s.arg(EntryValue(root / kDesktopEntry, "StartupWMClass")));
 
     TypeText(window, QString::fromStdString(pages.Address("/sound/9")));
     PressKeys(window, {u"Tab"_s, u"space"_s});
