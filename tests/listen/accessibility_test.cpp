@@ -132,6 +132,8 @@ TEST(Accessibility, ListenWindowNamesThePlayerAndItsControlsTellTheirState) {
         // Worked from the keyboard, each control reports its new state.
         PressOn(box, u"toggle"_s, Qt::Key_Space);
         EXPECT_TRUE(shows(0, Control(u"toggle"_s, u"button"_s, u"播放"_s, u""_s)));
+        PressOn(box, u"track"_s, Qt::Key_Left);
+        EXPECT_TRUE(shows(1, Control(u"track"_s, u"slider"_s, u"播放位置"_s, u"0:00 / 0:03"_s)));
         PressOn(box, u"levels"_s, Qt::Key_Left);
         EXPECT_TRUE(shows(4, Control(u"levels"_s, u"slider"_s, u"音量大小"_s, u"75%"_s)));
         PressOn(box, u"speaker"_s, Qt::Key_Return);
