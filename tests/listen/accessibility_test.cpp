@@ -1,8 +1,8 @@
 // Both windows as a screen reader meets them, read in-process through Qt's
 // accessibility interfaces: every control's role, name and description, the
-// banner as decoration; and the player's controls in the listen window, with
-// the roles and labels its page gives them and the states they report as
-// they are worked from the keyboard.
+// banner as decoration; and the player's controls in the listen window's
+// browser box, with their roles, labels and the states they report as they
+// are worked from the keyboard.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/listen/listen_window.h"
 #include "app/main_window.h"
@@ -76,22 +77,47 @@ TEST(Accessibility, EveryMainWindowControlHasItsRoleNameAndDescription) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->text(QAccessible::Name), window->windowTitle());
 }
 
-// The page's controls that have a role, in page order: id, role, label and
-// the state each reports (pressed, or the value text of a slider).
-QVariantList PlayerControls(QWidget* box) {
-    return EvaluateInBox(box, u"Array.from(document.querySelectorAll('[role]'), (control) => ["
-                              u"control.id, control.getAttribute('role'), control.getAttribute('aria-label'),"
-                              u"control.getAttribute('aria-pressed') ?? control.getAttribute('aria-valuetext') ?? '',"
-                              u"control.tabIndex])"_s)
-        .toList();
+// A control of the player page as a screen reader meets it.
+struct WebControl {
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    QString value;
+    bool pressed = false;
+    bool operator==(const WebControl& other) const {
+        return std::tie(role, name, description, value, pressed) ==
+               std::tie(other.role, other.name, other.description, other.value, other.pressed);
+    }
+};
+
+void PrintTo(const WebControl& control, std::ostream* out) {
+    *out << "{role " << int(control.role) << ", \"" << control.name.toStdString() << "\", \""
+         << control.description.toStdString() << "\", \"" << control.value.toStdString() << "\", "
+         << (control.pressed ? "pressed" : "not pressed") << "}";
 }
 
-QVariantList Control(const QString& id, const QString& role, const QString& label, const QString& state,
-                     int tabIndex = 0) {
-    return {id, role, label, state, tabIndex};
+void CollectControls(QAccessibleInterface* node, std::vector<WebControl>& controls) {
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface* child = node->child(index);
+        if (child == nullptr) continue;
+        const QAccessible::Role role = child->role();
+        if (role == QAccessible::Button || role == QAccessible::Slider || role == QAccessible::Grouping)
+            controls.push_back({role, child->text(QAccessible::Name), child->text(QAccessible::Description),
+                                child->text(QAccessible::Value), bool(child->state().pressed)});
+        CollectControls(child, controls);
+    }
 }
 
-// Sends a key to the element of the player page with `id`, through the display.
+// The buttons, sliders and groups of the box's page, in page order, as the
+// box's accessible interface lists them.
+std::vector<WebControl> PlayerControls(QWidget* box) {
+    std::vector<WebControl> controls;
+    if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(box)) CollectControls(root, controls);
+    return controls;
+}
+
+// Gives the element of the player page with `id` the focus and sends it a
+// key through the box, as a keyboard user would.
 void PressOn(QWidget* box, const QString& id, Qt::Key key) {
     EvaluateInBox(box, u"document.getElementById('%1').focus()"_s.arg(id));
     QTest::keyClick(box->focusProxy() != nullptr ? box->focusProxy() : box, key);
@@ -113,31 +139,45 @@ TEST(Accessibility, ListenWindowNamesThePlayerAndItsControlsTellTheirState) {
 
         QWidget* box = BrowserBox(window);
         ASSERT_TRUE(WaitForPlaying(box));
-        // The control at `index` reports `expected` within a few seconds.
-        const auto shows = [&](int index, const QVariantList& expected) {
-            return QTest::qWaitFor([&] { return PlayerControls(box).value(index) == expected; }, 5000);
-        };
+        // What the platform's accessibility bridge does when a screen reader
+        // starts: the web engine then builds the page's accessible tree.
+        QAccessible::setActive(true);
+        std::vector<WebControl> player;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (player = PlayerControls(box)).size() == 5; }, 10000));
+
         // Playing, at full volume: the button offers to pause; the position
         // reads as time so far of the whole.
-        const QVariantList playing = PlayerControls(box);
-        ASSERT_EQ(playing.size(), 5);
-        EXPECT_EQ(playing[0], Control(u"toggle"_s, u"button"_s, u"暂停"_s, u""_s));
-        const QVariantList position = playing[1].toList();
-        EXPECT_EQ(position.mid(0, 3), (QVariantList{u"track"_s, u"slider"_s, u"播放位置"_s}));
-        EXPECT_TRUE(position.value(3).toString().endsWith(u" / 0:03"_s)) << position.value(3).toString().toStdString();
-        EXPECT_EQ(playing[2], Control(u"volume"_s, u"group"_s, u"音量"_s, u""_s, -1));
-        EXPECT_EQ(playing[3], Control(u"speaker"_s, u"button"_s, u"静音"_s, u"false"_s));
-        EXPECT_EQ(playing[4], Control(u"levels"_s, u"slider"_s, u"音量大小"_s, u"100%"_s));
+        const QString position = player[1].value;
+        EXPECT_TRUE(position.endsWith(u" / 0:03"_s)) << position.toStdString();
+        const std::vector<WebControl> playing = {
+            {QAccessible::Button, u"暂停"_s, u"暂停"_s, u""_s},
+            {QAccessible::Slider, u"播放位置"_s, u""_s, position},
+            {QAccessible::Grouping, u"音量"_s, u"音量"_s, u""_s},
+            {QAccessible::Button, u"静音"_s, u""_s, u""_s, false},
+            {QAccessible::Slider, u"音量大小"_s, u""_s, u"100%"_s},
+        };
+        EXPECT_EQ(player, playing);
 
         // Worked from the keyboard, each control reports its new state.
-        PressOn(box, u"toggle"_s, Qt::Key_Space);
-        EXPECT_TRUE(shows(0, Control(u"toggle"_s, u"button"_s, u"播放"_s, u""_s)));
-        PressOn(box, u"track"_s, Qt::Key_Left);
-        EXPECT_TRUE(shows(1, Control(u"track"_s, u"slider"_s, u"播放位置"_s, u"0:00 / 0:03"_s)));
-        PressOn(box, u"levels"_s, Qt::Key_Left);
-        EXPECT_TRUE(shows(4, Control(u"levels"_s, u"slider"_s, u"音量大小"_s, u"75%"_s)));
-        PressOn(box, u"speaker"_s, Qt::Key_Return);
-        EXPECT_TRUE(shows(3, Control(u"speaker"_s, u"button"_s, u"静音"_s, u"true"_s)));
+        struct Step {
+            QString id;
+            Qt::Key key;
+            size_t control;
+            WebControl then;
+        };
+        const Step steps[] = {
+            {u"toggle"_s, Qt::Key_Space, 0, {QAccessible::Button, u"播放"_s, u"播放"_s, u""_s}},
+            {u"track"_s, Qt::Key_Left, 1, {QAccessible::Slider, u"播放位置"_s, u""_s, u"0:00 / 0:03"_s}},
+            {u"levels"_s, Qt::Key_Left, 4, {QAccessible::Slider, u"音量大小"_s, u""_s, u"75%"_s}},
+            {u"speaker"_s, Qt::Key_Return, 3, {QAccessible::Button, u"静音"_s, u""_s, u""_s, true}},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.id.toStdString());
+            PressOn(box, step.id, step.key);
+            const bool reported = QTest::qWaitFor(
+                [&] { return (player = PlayerControls(box)).size() == 5 && player[step.control] == step.then; }, 5000);
+            EXPECT_TRUE(reported) << "last seen: " << testing::PrintToString(player);
+        }
     });
     ReleaseSoundFields();
 }
