@@ -69,8 +69,9 @@ void ReleaseBoundLibraries();
 // A module file of the program's own and one export of it. The first file
 // that has the export is loaded: beside the program, then in the private
 // module directory of an installed layout (PREFIX/lib/varnoke/modules for a
-// program in PREFIX/bin), then where the build put it (builtPath). Both are
-// null when no file has the export; the module then stays unloaded.
+// program in PREFIX/bin), then, for a program run from inside its build
+// tree only, where the build put it (builtPath). Both are null when no file
+// has the export; the module then stays unloaded.
 struct ProgramModule {
     void* handle = nullptr;
     void* address = nullptr;

@@ -1,10 +1,10 @@
 // The installed program, started from its menu entry's Exec line in another
-// working directory, with the source and build trees hidden from it: it
-// shows its window, of the entry's window class; it parses a page on
-// loopback through the HTTP module and plays the sound through the browser
-// module, both from the installed layout; it writes nothing under the prefix.
+// working directory: it shows its window, of the entry's window class; it
+// parses a page on loopback through the HTTP module and plays the sound
+// through the browser module, both from the installed layout and neither
+// from the build tree, which a program outside it never consults; it writes
+// nothing under the prefix.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -70,7 +70,7 @@ std::set<std::string> MappedModules(qint64 processId) {
     return modules;
 }
 
-TEST(InstalledProgram, RunsFromItsOwnLayoutWithTheBuildTreeOutOfReach) {
+TEST(InstalledProgram, RunsFromItsOwnLayoutAndNotFromTheBuildTree) {
     TemporaryDataHome home;
     const fs::path root = fs::path(home.Path()) / "root";
     ASSERT_TRUE(InstallInto(root));
@@ -82,15 +82,10 @@ TEST(InstalledProgram, RunsFromItsOwnLayoutWithTheBuildTreeOutOfReach) {
     PageServer pages;
     pages.Serve("/sound/9", SoundPage(sounds.Address("/sound.mp3"), "00:03", sounds.Address("/cover.jpg"), "安装"));
 
-    // A private mount namespace in which empty file systems cover the build
-    // and source trees: the program cannot reach any file the build made.
-    // Without root, a user namespace grants the mounts.
-    const QString hideTrees = u"mount -t tmpfs none \"$1\" && mount -t tmpfs none \"$2\" && shift 2 && exec \"$@\""_s;
-    QStringList command = geteuid() == 0 ? QStringList{u"--mount"_s} : QStringList{u"--map-root-user"_s, u"--mount"_s};
-    command << u"sh"_s << u"-c"_s << hideTrees << u"sh"_s << u"" VARNOKE_BUILD_DIR ""_s << u"" VARNOKE_SOURCE_DIR ""_s
-            << exec;
+    // As a launcher runs the line: the command found through PATH.
     const QString bin = QString::fromStdString((root / "usr/bin").string());
-    Program program("unshare", command, QString::fromStdString(home.Path()), {u"PATH="_s + bin + u":/usr/bin:/bin"_s});
+    Program program("sh", QStringList{u"-c"_s, u"exec \"$@\""_s, u"sh"_s} + exec, QString::fromStdString(home.Path()),
+                    {u"PATH="_s + bin + u":/usr/bin:/bin"_s});
     const QString window = program.WaitForWindow(u"^Varnoke - "_s);
     ASSERT_FALSE(window.isEmpty()) << program.StandardError().toStdString();
     // The desktop matches the window to its menu entry, and so to its icon.
@@ -116,6 +111,27 @@ TEST(InstalledProgram, RunsFromItsOwnLayoutWithTheBuildTreeOutOfReach) {
     PressKeys(window, {u"Escape"_s});
     EXPECT_EQ(program.ExitCode(), 0);
     EXPECT_EQ(Snapshot(root), installed);
+}
+
+TEST(InstalledProgram, ACopyOutsideTheBuildTreeNeverLoadsTheBuildsModules) {
+    TemporaryDataHome home;
+    const fs::path directory = fs::path(home.Path()) / "copy";
+    fs::create_directory(directory);
+    fs::copy_file(VARNOKE_EXECUTABLE, directory / "varnoke");
+    PageServer pages;
+    pages.Serve("/sound/9", SoundPage("http://127.0.0.1/s.mp3", "00:03", "http://127.0.0.1/c.jpg", "复制"));
+
+    Program program((directory / "varnoke").string());
+    const QString window = program.WaitForWindow(u"^Varnoke - "_s);
+    ASSERT_FALSE(window.isEmpty()) << program.StandardError().toStdString();
+    TypeText(window, QString::fromStdString(pages.Address("/sound/9")));
+    PressKeys(window, {u"Tab"_s, u"space"_s});
+    const QString box = program.WaitForWindow(u"^错误$"_s);
+    ASSERT_FALSE(box.isEmpty());
+    PressKeys(box, {u"Return"_s});
+    EXPECT_EQ(program.ExitCode(), 255);
+    EXPECT_TRUE(program.StandardError().contains(u"无法找到指定DLL库文件“wininet.dll”中的输出命令“InternetOpenA”"_s));
+    EXPECT_EQ(pages.Requests("/sound/9"), 0);
 }
 
 }  // namespace
