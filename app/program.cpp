@@ -21,6 +21,7 @@ int ProgramMain(int argc, char** argv) {
     QApplication application(argc, argv);
     SetFatalReporter(ShowFatalErrorBox);
     QApplication::setWindowIcon(PngPixmap(ProgramIconImage));
+    QApplication::setDesktopFileName(QStringLiteral(VARNOKE_APP_ID));
     // Nothing depends on it succeeding: every path the program uses is absolute.
     [[maybe_unused]] const int changed = chdir(ProgramDirectory().c_str());
     LoadWindowDescriptions();

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -92,6 +94,16 @@ bool IsFile(const std::string& path) {
 
 void* OpenFile(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
+// Whether `directory` lies in the tree this program was built in. Only a
+// program run from there uses the build's own module paths: an installed or
+// copied program never reaches into the directory it was built in.
+bool InBuildTree(const std::string& directory) {
+    const std::unique_ptr<char, decltype(&free)> tree(realpath(VARNOKE_BUILD_DIRECTORY, nullptr), &free);
+    if (tree == nullptr) return false;
+    const std::string_view root(tree.get());
+    return directory.starts_with(root) && (directory.size() == root.size() || directory[root.size()] == '/');
+}
+
 using ModuleExportsFn = const BuiltinExport*(size_t* count);
 
 // The HTTP layer, the one built-in module kept in a module file of its own;
@@ -160,7 +172,11 @@ BindingRecord Bind(const LibraryFunction& function) {
 std::span<const LibraryFunction, kLibraryEntryCount> LibraryFunctionTable() { return kTable; }
 
 ProgramModule OpenProgramModule(std::string_view file, std::string_view builtPath, const char* exportName) {
-    for (const std::string& path : {ProgramDirectory() + "/" + std::string(file), std::string(builtPath)}) {
+    const std::string directory = ProgramDirectory();
+    const bool inBuildTree = InBuildTree(directory);
+    for (const std::string& path : {directory + "/" + std::string(file),
+                                    directory + "/" VARNOKE_INSTALLED_MODULE_DIRECTORY "/" + std::string(file),
+                                    inBuildTree ? std::string(builtPath) : std::string()}) {
         if (!IsFile(path)) continue;
         // Bound lazily, as plug-ins are: a module that brings a large library
         // need not resolve all of it before its first use.

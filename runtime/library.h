@@ -69,9 +69,12 @@ Function* BoundFunction(LibraryEntry entry) {
 // and empties the records; a later call binds afresh.
 void ReleaseBoundLibraries();
 
-// A module file of the program's own, loaded beside the program or, failing
-// that, where the build put it (builtPath), and one export of it. Both are
-// null when neither file has the export; the module then stays unloaded.
+// A module file of the program's own and one export of it. The first file
+// that has the export is loaded: beside the program, then in the private
+// module directory of an installed layout (PREFIX/lib/varnoke/modules for a
+// program in PREFIX/bin), then, for a program run from inside its build
+// tree only, where the build put it (builtPath). Both are null when no file
+// has the export; the module then stays unloaded.
 struct ProgramModule {
     void* handle = nullptr;
     void* address = nullptr;

@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
-"""Draws the program's banner (470 x 153) and icon (64 x 64) as 8-bit RGB PNGs.
+"""Draws the program's banner (470 x 153, RGB) and icon (RGBA) as 8-bit PNGs.
 
-Run once at development time; the PNGs are committed beside this script.
+The icon is one drawing at any size: icons/icon-N.png for each N in
+ICON_SIZES, the sizes of the desktop's icon theme. The program carries the
+64 x 64 one for its windows.
+
+Run at development time from this directory; the PNGs are committed beside
+this script, so building needs no drawing. `make_assets.py DIR` writes them
+all into DIR instead, to compare with the committed ones.
 Pure Python: a few shapes, blended with coverage-based antialiasing.
 """
 import math
+import os
 import struct
+import sys
 import zlib
 
 # 5 x 7 block letters for the banner's word mark.
@@ -20,7 +28,8 @@ LETTERS = {
 }
 
 
-def write_png(path, width, height, pixel):
+def write_png(path, width, height, pixel, alpha=False):
+    """Writes 8-bit RGB, or RGBA when `alpha`: pixel(x, y) gives 3 or 4 values."""
     rows = bytearray()
     for y in range(height):
         rows.append(0)
@@ -28,7 +37,7 @@ def write_png(path, width, height, pixel):
             rows.extend(max(0, min(255, round(c))) for c in pixel(x, y))
     chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data
                                 + struct.pack(">I", zlib.crc32(kind + data)))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                   + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
@@ -70,18 +79,31 @@ def banner(x, y):
     return colour
 
 
-def icon(x, y):
-    # A green rounded square with white echo rings.
-    corner = 12
-    dx = max(corner - x - 0.5, x + 0.5 - (64 - corner), 0)
-    dy = max(corner - y - 0.5, y + 0.5 - (64 - corner), 0)
-    inside = corner + 0.5 - math.hypot(dx, dy)
-    colour = mix((255, 255, 255), mix((96, 186, 96), (30, 118, 58), y / 63), inside)
-    for radius in (12, 22):
-        colour = mix(colour, (255, 255, 255), ring_cover(x, y, 20, 32, radius, 5))
-    return mix(colour, (255, 255, 255), 6.5 - math.hypot(x - 20, y - 32))
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def icon(size):
+    """The icon's pixels at size x size: drawn on a 64-unit grid, scaled."""
+    unit = size / 64
+
+    def pixel(x, y):
+        # A green rounded square with white echo rings, on a transparent ground.
+        corner = 12 * unit
+        dx = max(corner - x - 0.5, x + 0.5 - (size - corner), 0)
+        dy = max(corner - y - 0.5, y + 0.5 - (size - corner), 0)
+        inside = max(0.0, min(1.0, corner + 0.5 - math.hypot(dx, dy)))
+        colour = mix((96, 186, 96), (30, 118, 58), y / (size - 1))
+        for radius in (12, 22):
+            colour = mix(colour, (255, 255, 255), ring_cover(x, y, 20 * unit, 32 * unit, radius * unit, 5 * unit))
+        colour = mix(colour, (255, 255, 255), 6.5 * unit - math.hypot(x - 20 * unit, y - 32 * unit))
+        return colour + (255 * inside,)
+
+    return pixel
 
 
 if __name__ == "__main__":
-    write_png("banner.png", 470, 153, banner)
-    write_png("icon.png", 64, 64, icon)
+    out = sys.argv[1] if len(sys.argv) > 1 else "."
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+    write_png(os.path.join(out, "banner.png"), 470, 153, banner)
+    for size in ICON_SIZES:
+        write_png(os.path.join(out, "icons", f"icon-{size}.png"), size, size, icon(size), alpha=True)

@@ -58,6 +58,8 @@ QWidget* ReplaceWithBrowserBox(QWidget* placeholder) {
     box->setObjectName(placeholder->objectName());
     box->setGeometry(placeholder->geometry());
     box->setFocusPolicy(placeholder->focusPolicy());
+    box->setAccessibleName(placeholder->accessibleName());
+    box->setAccessibleDescription(placeholder->accessibleDescription());
     delete placeholder;
     return box;
 }

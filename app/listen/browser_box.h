@@ -1,10 +1,12 @@
 // The hypertext browser box: the listen window's embedded web browser.
 //
 // The browser itself lives in the browser module (browser_module.h), which
-// the first box of the run loads, from the program directory or else from
-// where the build put it; until then the program has not touched the web
-// engine. A module that cannot be loaded is a fatal error with the binding
-// message "无法找到指定DLL库文件“varnoke_browser.so”中的输出命令“CreateBrowser”".
+// the first box of the run loads as OpenProgramModule finds it (beside the
+// program, in the installed module directory, or, run from the build tree,
+// where the build put it);
+// until then the program has not touched the web engine. A module that
+// cannot be loaded is a fatal error with the binding message
+// "无法找到指定DLL库文件“varnoke_browser.so”中的输出命令“CreateBrowser”".
 //
 //   QWidget* box = ReplaceWithBrowserBox(window->findChild<QWidget*>("超文本浏览框1"));
 //   SetBrowserBoxAddress(box, address);         // starts loading at once
@@ -16,8 +18,8 @@
 class QWidget;
 
 // Puts a new browser box in the place of `placeholder`, a child widget that
-// stands for it in a window description: same parent, object name, geometry
-// and focus policy. Deletes the placeholder.
+// stands for it in a window description: same parent, object name, geometry,
+// focus policy and accessible name and description. Deletes the placeholder.
 QWidget* ReplaceWithBrowserBox(QWidget* placeholder);
 
 // Hands the box an address, which it starts loading at once. The bytes are

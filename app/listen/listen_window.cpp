@@ -93,6 +93,10 @@ class CloseWatch final : public QObject {
 void PrepareListenWindow() {
     // The web engine's sandbox refuses to run as root.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Screen readers get the player's controls only with this; the web engine
+    // builds their accessible tree only while one is in use.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 }
 
 void OpenListenWindow() {

@@ -14,7 +14,9 @@
 
 // Process set-up, before the application object exists. Run as root, the web
 // engine's sandbox cannot start, so it is switched off
-// (QTWEBENGINE_DISABLE_SANDBOX=1); nothing else is done.
+// (QTWEBENGINE_DISABLE_SANDBOX=1). The player's controls are offered to
+// screen readers (QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY=1, where the
+// environment does not set it already); nothing else is done.
 void PrepareListenWindow();
 
 // Opens ListenWindow modally, without an owner window, and returns once it

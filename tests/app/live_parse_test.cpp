@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "tests/app/data_home.h"
-#include "tests/app/real_program.h"
+#include "tests/app/program_driver.h"
 #include "tests/web/loopback_server.h"
 
 using namespace Qt::StringLiterals;
@@ -25,6 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
 
 // A connection of the test's own to the display, for what a window manager
 // does: asking windows to close, pinging them, hearing the answers.
@@ -127,7 +128,7 @@ class LiveParseTest : public testing::Test {
    protected:
     // Starts the program, types the server's address and presses the parse
     // button; the main window's id once the parse has sent its first request.
-    xcb_window_t StartParse(RealProgram& program, SilentServer& silent) {
+    xcb_window_t StartParse(Program& program, SilentServer& silent) {
         window_ = program.WaitForWindow(kMainWindowName);
         if (window_.isEmpty()) return 0;
         TypeText(window_, QString::fromStdString(silent.server.Address("/sound/9")));
@@ -148,7 +149,7 @@ TEST_F(LiveParseTest, WindowRepaintsAnswersPingsAndDropsInputWhileAFetchStalls) 
     // Each fetch gives up after two seconds without a byte: about eight in all.
     setenv("VARNOKE_HTTP_STALL_SECONDS", "2", 1);
     SilentServer silent;
-    RealProgram program(VARNOKE_EXECUTABLE);
+    Program program(VARNOKE_EXECUTABLE);
     unsetenv("VARNOKE_HTTP_STALL_SECONDS");
     const xcb_window_t window = StartParse(program, silent);
     ASSERT_NE(window, 0u);
@@ -207,7 +208,7 @@ TEST_F(LiveParseTest, CloseRequestDuringAStalledFetchEndsTheProgramAtOnce) {
     // The layer's own limit is thirty seconds: only abandoning the fetch can
     // end it sooner.
     SilentServer silent;
-    RealProgram program(VARNOKE_EXECUTABLE);
+    Program program(VARNOKE_EXECUTABLE);
     const xcb_window_t window = StartParse(program, silent);
     ASSERT_NE(window, 0u);
     QTest::qWait(300);

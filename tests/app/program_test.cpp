@@ -12,7 +12,7 @@
 
 #include "tests/app/data_home.h"
 #include "tests/app/page_server.h"
-#include "tests/app/real_program.h"
+#include "tests/app/program_driver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +25,7 @@ const QString kErrorBoxName = u"^错误$"_s;
 // The program shows the fatal error box for `message` and nothing else: its
 // main window never became a window of the display, not even an unmapped one.
 // Closing the box ends it with exit code -1.
-void ExpectOnlyTheErrorBox(RealProgram& program, const QString& message) {
+void ExpectOnlyTheErrorBox(Program& program, const QString& message) {
     const QString box = program.WaitForWindow(kErrorBoxName);
     ASSERT_FALSE(box.isEmpty());
     EXPECT_EQ(program.Windows(u".*"_s, true), QStringList{box});
@@ -52,7 +52,7 @@ TEST_F(ProgramTest, StartWritesTheImagesShowsTheWindowAndExitsZero) {
             std::ofstream(home_.WindowsDirectory() + "/jedata.dll", std::ios::trunc) << std::string(200000, 'x');
             std::ofstream(home_.WindowsDirectory() + "/win8.she", std::ios::trunc) << "old";
         }
-        RealProgram program(VARNOKE_EXECUTABLE);
+        Program program(VARNOKE_EXECUTABLE);
         const QString window = program.WaitForWindow(kMainWindowName);
         ASSERT_FALSE(window.isEmpty());
         EXPECT_EQ(Deployed("jedata.dll"), engine);
@@ -67,7 +67,7 @@ TEST_F(ProgramTest, NoLoadableEngineShowsOneErrorBoxAndExits255) {
     // written there and no jedata.dll is found anywhere.
     fs::create_directories(fs::path(home_.WindowsDirectory()).parent_path());
     std::ofstream(home_.WindowsDirectory()) << "";
-    RealProgram program(VARNOKE_EXECUTABLE);
+    Program program(VARNOKE_EXECUTABLE);
     ExpectOnlyTheErrorBox(program, u"无法找到指定DLL库文件“jedata.dll”中的输出命令“SkinH_AttachEx”"_s);
 }
 
@@ -78,15 +78,15 @@ TEST_F(ProgramTest, EngineWithoutAdjustHsvFailsBeforeTheMainWindowIsShown) {
     fs::create_directory(directory);
     fs::copy_file(VARNOKE_EXECUTABLE, directory / "varnoke");
     fs::copy_file(VARNOKE_ENGINE_WITHOUT_HSV, directory / "jedata.dll");
-    RealProgram program((directory / "varnoke").string());
+    Program program((directory / "varnoke").string());
     ExpectOnlyTheErrorBox(program, u"无法找到指定DLL库文件“jedata.dll”中的输出命令“SkinH_AdjustHSV”"_s);
 }
 
 TEST_F(ProgramTest, SecondInstanceRunsBesideTheFirst) {
-    RealProgram first(VARNOKE_EXECUTABLE);
+    Program first(VARNOKE_EXECUTABLE);
     const QString firstWindow = first.WaitForWindow(kMainWindowName);
     ASSERT_FALSE(firstWindow.isEmpty());
-    RealProgram second(VARNOKE_EXECUTABLE);
+    Program second(VARNOKE_EXECUTABLE);
     const QString secondWindow = second.WaitForWindow(kMainWindowName);
     ASSERT_FALSE(secondWindow.isEmpty());
     EXPECT_NE(firstWindow, secondWindow);
@@ -106,7 +106,7 @@ TEST_F(ProgramTest, SecondInstanceRunsBesideTheFirst) {
 TEST_F(ProgramTest, ParsedBlockCopiesOutOfTheInformationBox) {
     PageServer server;
     server.Serve("/sound/7", SoundPage("http://127.0.0.1/s/7.mp3", "04:01", "http://127.0.0.1/c/7.jpg", "海边的黄昏"));
-    RealProgram program(VARNOKE_EXECUTABLE);
+    Program program(VARNOKE_EXECUTABLE);
     const QString window = program.WaitForWindow(kMainWindowName);
     ASSERT_FALSE(window.isEmpty());
 

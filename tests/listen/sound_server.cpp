@@ -26,7 +26,7 @@ void Run(const QString& program, const QStringList& arguments) {
 std::string MakeTestSound(const std::string& directory) {
     const std::string path = directory + "/sound.mp3";
     Run("sox", {"-q", "-n", "-r", "44100", "-c", "2", "-t", "wav", QString::fromStdString(directory + "/sound.wav"),
-                "synth", "3", "sine", "440", "gain", "-12"});
+                "synth", "20", "sine", "440", "gain", "-12"});
     Run("lame", {"--quiet", "-b", "128", QString::fromStdString(directory + "/sound.wav"), QString::fromStdString(path)});
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-// A three-second 440 Hz tone encoded as MP3 into `directory`, read back.
+// A twenty-second 440 Hz tone encoded as MP3 into `directory`, read back:
+// long enough to be still playing whatever a slow machine makes a test wait.
 std::string MakeTestSound(const std::string& directory);
 
 // A self-signed certificate and key for 127.0.0.1, written into `directory`;

@@ -1,4 +1,4 @@
-#include "tests/app/real_program.h"
+#include "tests/app/program_driver.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -21,6 +21,48 @@ QString XdoTool(const QStringList& arguments) {
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
+Program::Program(const std::string& executable, const QStringList& arguments, const QString& workingDirectory,
+                 const QStringList& extraEnvironment) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    for (const QString& item : extraEnvironment) {
+        const qsizetype equals = item.indexOf(u'=');
+        environment.insert(item.left(equals), item.mid(equals + 1));
+    }
+    process_.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty()) process_.setWorkingDirectory(workingDirectory);
+    process_.start(QString::fromStdString(executable), arguments);
+    process_.waitForStarted();
+}
+
+Program::~Program() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+QStringList Program::Windows(const QString& namePattern, bool onlyVisible) const {
+    QStringList arguments{u"search"_s, u"--all"_s, u"--pid"_s, QString::number(process_.processId())};
+    if (onlyVisible) arguments << u"--onlyvisible"_s;
+    arguments << u"--name"_s << namePattern;
+    const QString found = XdoTool(arguments);
+    return found.isEmpty() ? QStringList() : found.split(u'\n');
+}
+
+QString Program::WaitForWindow(const QString& namePattern) const {
+    QStringList found;
+    WaitUntil([&] { return !(found = Windows(namePattern, true)).isEmpty(); });
+    return found.isEmpty() ? QString() : found.first();
+}
+
+int Program::ExitCode(int milliseconds) {
+    if (!process_.waitForFinished(milliseconds)) return -2;
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -3;
+}
+
+QString Program::StandardError() { return QString::fromUtf8(process_.readAllStandardError()); }
+
 void PressKeys(const QString& window, const QStringList& keys) {
     XdoTool({u"windowfocus"_s, u"--sync"_s, window});
     XdoTool(QStringList{u"key"_s, u"--delay"_s, u"30"_s} + keys);
@@ -29,38 +71,4 @@ void PressKeys(const QString& window, const QStringList& keys) {
 void TypeText(const QString& window, const QString& text) {
     XdoTool({u"windowfocus"_s, u"--sync"_s, window});
     XdoTool({u"type"_s, u"--delay"_s, u"10"_s, text});
-}
-
-RealProgram::RealProgram(const std::string& executable) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    process_.setProcessEnvironment(environment);
-    process_.start(QString::fromStdString(executable), {});
-    process_.waitForStarted();
-}
-
-RealProgram::~RealProgram() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished();
-    }
-}
-
-QStringList RealProgram::Windows(const QString& namePattern, bool onlyVisible) const {
-    QStringList arguments{u"search"_s, u"--all"_s, u"--pid"_s, QString::number(process_.processId())};
-    if (onlyVisible) arguments << u"--onlyvisible"_s;
-    arguments << u"--name"_s << namePattern;
-    const QString found = XdoTool(arguments);
-    return found.isEmpty() ? QStringList() : found.split(u'\n');
-}
-
-QString RealProgram::WaitForWindow(const QString& namePattern) const {
-    QStringList found;
-    WaitUntil([&] { return !(found = Windows(namePattern, true)).isEmpty(); });
-    return found.isEmpty() ? QString() : found.first();
-}
-
-int RealProgram::ExitCode(int milliseconds) {
-    if (!process_.waitForFinished(milliseconds)) return -2;
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -3;
 }

@@ -1,0 +1,46 @@
+# Sourced by the scripts that check the project on a fresh minimal Debian 12:
+#
+#   source scripts/fresh_root.sh
+#   make_fresh_root                         # sets $root; removed on exit
+#   run_in_root 'cd /varnoke && ./test.sh "$@"' ARG...
+#
+# Needs root and the package registry; installs debootstrap when missing.
+# Everything run_in_root mounts lives in a mount namespace of its own.
+
+make_fresh_root() {
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "$(basename "$0") needs root (debootstrap and chroot)" >&2
+    exit 2
+  fi
+  if ! command -v debootstrap >/dev/null; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
+  fi
+  local mirror
+  mirror=$(awk '$1 == "URIs:" { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+  mirror=${mirror:-http://deb.debian.org/debian}
+  root=$(mktemp -d /var/tmp/varnoke-fresh-XXXXXX)
+  trap 'rm -rf --one-file-system "$root"' EXIT
+  echo "fresh root: $root (from $mirror)"
+  debootstrap --variant=minbase bookworm "$root" "$mirror" > "$root.debootstrap.log" 2>&1 ||
+    { tail -20 "$root.debootstrap.log" >&2; exit 1; }
+  rm -f "$root.debootstrap.log"
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+# Runs the bash script $1, with the remaining arguments, as root in the fresh
+# root, in a clean environment.
+run_in_root() {
+  unshare --mount --propagation private -- /bin/bash -s "$root" "$@" <<'INSIDE'
+set -euo pipefail
+root=$1
+shift
+mount -t proc proc "$root/proc"
+mount -t sysfs sysfs "$root/sys"
+mount --rbind /dev "$root/dev"
+mount -t tmpfs tmpfs "$root/dev/shm"
+mount -t tmpfs tmpfs "$root/tmp"
+exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+  PATH=/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$@"
+INSIDE
+}
