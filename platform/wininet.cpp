@@ -3,6 +3,11 @@
 // HttpSendRequestA and InternetReadFile, on the caller's thread. The body is
 // never gathered here: the write callback keeps at most one piece that
 // libcurl delivered and pauses the transfer until the caller has read it.
+//
+// Requests on different threads run side by side: the set of live handles,
+// the cookie store and libcurl's global state are shared under locks; a
+// request's own state belongs to the thread that drives it, except its
+// abandoned flag, which any thread may set.
 #include "platform/wininet.h"
 
 #include <curl/curl.h>
@@ -12,7 +17,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,14 +46,23 @@ Clock::duration StallLimit() {
 }
 
 // libcurl's global state and the process's one cookie store, in memory
-// only, made at the first request and released at exit.
+// only, made at the first request and released at exit. The store is used
+// by transfers on several threads, so libcurl takes its lock around each use.
 struct CurlProcess {
     CURLSH* cookieStore;
+    std::mutex locks[CURL_LOCK_DATA_LAST];  // one for each kind of shared data
     CurlProcess() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         cookieStore = curl_share_init();
         curl_share_setopt(cookieStore, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(cookieStore, CURLSHOPT_LOCKFUNC, LockShared);
+        curl_share_setopt(cookieStore, CURLSHOPT_UNLOCKFUNC, UnlockShared);
+        curl_share_setopt(cookieStore, CURLSHOPT_USERDATA, locks);
     }
+    static void LockShared(CURL*, curl_lock_data data, curl_lock_access, void* locks) {
+        static_cast<std::mutex*>(locks)[data].lock();
+    }
+    static void UnlockShared(CURL*, curl_lock_data data, void* locks) { static_cast<std::mutex*>(locks)[data].unlock(); }
     ~CurlProcess() {
         curl_share_cleanup(cookieStore);
         curl_global_cleanup();
@@ -77,6 +93,7 @@ struct Transfer {
     bool done = false;
     CURLcode result = CURLE_OK;
     bool paused = false;
+    std::atomic<bool> abandoned = false;
     std::string piece;  // body bytes delivered by libcurl, not yet read
     size_t pieceRead = 0;
     std::string headerBlock;  // the lines of the latest response, each ending "\r\n"
@@ -110,20 +127,34 @@ struct InternetHandle {
 
 // Every handle given out and not yet closed; anything else is refused, so a
 // stale or foreign handle is never dereferenced.
-std::set<InternetHandle*>& LiveHandles() {
-    static std::set<InternetHandle*> handles;
-    return handles;
+struct LiveHandleSet {
+    std::mutex lock;
+    std::set<InternetHandle*> handles;
+};
+LiveHandleSet& LiveHandles() {
+    static LiveHandleSet live;
+    return live;
 }
 
 HINTERNET GiveOut(std::unique_ptr<InternetHandle> handle) {
-    LiveHandles().insert(handle.get());
+    LiveHandleSet& live = LiveHandles();
+    const std::lock_guard hold(live.lock);
+    live.handles.insert(handle.get());
     return handle.release();
 }
 
-InternetHandle* Find(HINTERNET handle, HandleKind kind) {
+// The caller holds the set's lock.
+InternetHandle* FindLocked(HINTERNET handle, HandleKind kind) {
     auto* found = static_cast<InternetHandle*>(handle);
-    if (LiveHandles().count(found) == 0 || found->kind != kind) return nullptr;
+    if (LiveHandles().handles.count(found) == 0 || found->kind != kind) return nullptr;
     return found;
+}
+
+// A handle stays valid after the lock is let go because only its owner,
+// the thread using it, closes it.
+InternetHandle* Find(HINTERNET handle, HandleKind kind) {
+    const std::lock_guard hold(LiveHandles().lock);
+    return FindLocked(handle, kind);
 }
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
@@ -238,6 +269,11 @@ size_t OnBodyPiece(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+void Abandon(Transfer& transfer) {
+    transfer.done = true;
+    transfer.result = CURLE_ABORTED_BY_CALLBACK;
+}
+
 void CollectResult(Transfer& transfer) {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(transfer.multi, &queued)) {
@@ -258,6 +294,7 @@ void RunUntilBodyOrEnd(Transfer& transfer) {
     const Clock::duration limit = StallLimit();
     transfer.lastByte = Clock::now();
     while (!transfer.done && transfer.Unread() == 0) {
+        if (transfer.abandoned) return Abandon(transfer);
         int running = 0;
         curl_multi_perform(transfer.multi, &running);
         CollectResult(transfer);
@@ -438,6 +475,10 @@ int32_t InternetReadFile(HINTERNET request, void* buffer, uint32_t bytesToRead, 
     InternetHandle* handle = Find(request, HandleKind::kRequest);
     if (handle == nullptr || !handle->transfer->sent || (buffer == nullptr && bytesToRead > 0)) return 0;
     Transfer& transfer = *handle->transfer;
+    if (transfer.abandoned) {
+        Abandon(transfer);
+        return 0;
+    }
     if (transfer.Unread() == 0) RunUntilBodyOrEnd(transfer);
     const size_t count = std::min<size_t>(bytesToRead, transfer.Unread());
     if (count > 0) std::memcpy(buffer, transfer.piece.data() + transfer.pieceRead, count);
@@ -461,9 +502,22 @@ int32_t HttpQueryInfoA(HINTERNET request, uint32_t infoLevel, void* buffer, uint
     return 1;
 }
 
+int32_t InternetAbandonRequest(HINTERNET request) {
+    const std::lock_guard hold(LiveHandles().lock);
+    InternetHandle* handle = FindLocked(request, HandleKind::kRequest);
+    if (handle == nullptr) return 0;
+    handle->transfer->abandoned = true;
+    curl_multi_wakeup(handle->transfer->multi);
+    return 1;
+}
+
 int32_t InternetCloseHandle(HINTERNET handle) {
     auto* found = static_cast<InternetHandle*>(handle);
-    if (LiveHandles().erase(found) == 0) return 0;
+    {
+        LiveHandleSet& live = LiveHandles();
+        const std::lock_guard hold(live.lock);
+        if (live.handles.erase(found) == 0) return 0;
+    }
     delete found;
     return 1;
 }

@@ -20,6 +20,9 @@
 // VARNOKE_HTTP_STALL_SECONDS (whole seconds) shortens the second limit for
 // tests; the program never sets it.
 //
+// Threads: requests may run on several threads at once, each request driven
+// by one thread, which also closes it.
+//
 // Cookies: without INTERNET_FLAG_NO_COOKIES a request sends and keeps the
 // cookies of one in-memory store shared by the whole process (nothing is
 // written to disk); with it, neither.
@@ -100,6 +103,12 @@ int32_t InternetReadFile(HINTERNET request, void* buffer, uint32_t bytesToRead,
 // *bufferLength holds the size needed) and when no response header arrived.
 int32_t HttpQueryInfoA(HINTERNET request, uint32_t infoLevel, void* buffer,
                        uint32_t* bufferLength, uint32_t* index);
+
+// Abandons a request from any thread: a call blocked in HttpSendRequestA or
+// InternetReadFile on it returns failure at once, and every later read
+// fails. The handle stays open until it is closed as usual. Zero for a
+// handle that is not a live request.
+int32_t InternetAbandonRequest(HINTERNET request);
 
 // Closes a root, connection or request handle; a null handle is ignored.
 int32_t InternetCloseHandle(HINTERNET handle);

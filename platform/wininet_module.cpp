@@ -18,6 +18,7 @@ const BuiltinExport kExports[] = {
     {"HttpSendRequestA", Exported(&HttpSendRequestA)},
     {"InternetReadFile", Exported(&InternetReadFile)},
     {"HttpQueryInfoA", Exported(&HttpQueryInfoA)},
+    {"InternetAbandonRequest", Exported(&InternetAbandonRequest)},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/kernel32.h"
@@ -26,6 +28,7 @@ constexpr std::array<LibraryFunction, kLibraryEntryCount> kTable{{
     {"kernel32.dll", "WideCharToMultiByte"},
     {"jedata.dll", "SkinH_AdjustHSV"},
     {"jedata.dll", "SkinH_AdjustAero"},
+    {"wininet.dll", "InternetAbandonRequest"},
 }};
 
 void* Exported(auto function) { return reinterpret_cast<void*>(function); }
@@ -60,7 +63,12 @@ struct BindingRecord {
     Module module;
     void* address = nullptr;
 };
-std::array<BindingRecord, kLibraryEntryCount> records;
+std::array<BindingRecord, kLibraryEntryCount> records;  // under bindingLock
+// The bound entries' addresses, read without the lock once set.
+std::array<std::atomic<void*>, kLibraryEntryCount> boundAddresses;
+// Recursive: a failed binding ends in FatalError, which releases the
+// libraries on the same thread.
+std::recursive_mutex bindingLock;
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -178,14 +186,21 @@ std::string BindingFailureMessage(const LibraryFunction& function) {
 }
 
 void* BoundAddress(LibraryEntry entry) {
+    if (void* address = boundAddresses[entry].load(std::memory_order_acquire)) return address;
+    const std::lock_guard hold(bindingLock);
     BindingRecord& record = records[entry];
-    if (record.address == nullptr) record = Bind(kTable[entry]);
+    if (record.address == nullptr) {
+        record = Bind(kTable[entry]);
+        boundAddresses[entry].store(record.address, std::memory_order_release);
+    }
     return record.address;
 }
 
 void ReleaseBoundLibraries() {
-    for (BindingRecord& record : records) {
-        Release(record.module);
-        record.address = nullptr;
+    const std::lock_guard hold(bindingLock);
+    for (int entry = 0; entry < kLibraryEntryCount; ++entry) {
+        boundAddresses[entry].store(nullptr, std::memory_order_release);
+        Release(records[entry].module);
+        records[entry].address = nullptr;
     }
 }

@@ -35,7 +35,9 @@ enum LibraryEntry : int {
     kWideCharToMultiByte = 10,
     kSkinH_AdjustHSV = 11,
     kSkinH_AdjustAero = 12,
-    kLibraryEntryCount = 13,
+    // The HTTP layer's own: another thread ends a fetch's blocked call.
+    kInternetAbandonRequest = 13,
+    kLibraryEntryCount = 14,
 };
 
 struct LibraryFunction {
@@ -51,6 +53,7 @@ std::span<const LibraryFunction, kLibraryEntryCount> LibraryFunctionTable();
 std::string BindingFailureMessage(const LibraryFunction& function);
 
 // The export's address, binding the entry first if this is its first call.
+// Any thread may call it; an entry is bound once.
 void* BoundAddress(LibraryEntry entry);
 
 // Every call goes through a pointer of the export's exact C++ type. Arguments

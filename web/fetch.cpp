@@ -23,6 +23,30 @@ struct CloseInternetHandle {
 };
 using InternetHandle = std::unique_ptr<void, CloseInternetHandle>;
 
+// Makes an open request reachable by AbandonFetch: registered once open and
+// unregistered before it closes, so an abandon never reaches a closed handle.
+class AbandonableRequest {
+   public:
+    AbandonableRequest(FetchAbandon* abandon, void* request) : abandon_(abandon) {
+        if (abandon_ == nullptr) return;
+        const std::lock_guard hold(abandon_->lock);
+        abandonedAlready_ = abandon_->abandoned;
+        if (!abandonedAlready_) abandon_->request = request;
+    }
+    ~AbandonableRequest() {
+        if (abandon_ == nullptr) return;
+        const std::lock_guard hold(abandon_->lock);
+        abandon_->request = nullptr;
+    }
+    AbandonableRequest(const AbandonableRequest&) = delete;
+    AbandonableRequest& operator=(const AbandonableRequest&) = delete;
+    bool AbandonedAlready() const { return abandonedAlready_; }
+
+   private:
+    FetchAbandon* abandon_;
+    bool abandonedAlready_ = false;
+};
+
 Text AgentText(const Text& extraHeaders) {
     if (FindText(extraHeaders, "User-Agent:", {}, true) == -1) return kDefaultAgent;
     Text agent = TrimBothEnds(TakeBetween(extraHeaders, "User-Agent:", "\r\n"));
@@ -123,6 +147,8 @@ Bytes FetchPage(const Text& address, const FetchOptions& options) {
             connection.get(), verb.PlatformPointer(), UrlPath(address).PlatformPointer(), "HTTP/1.1",
             none.PlatformPointer(), nullptr, RequestFlags(cookiesSupplied, options.noRedirect, secure), 0));
         if (request == nullptr) return {};
+        const AbandonableRequest abandonable(options.abandon, request.get());
+        if (abandonable.AbandonedAlready()) return {};
 
         extraHeaders = HeaderBlock(std::move(extraHeaders), address, cookies);
         if (options.method == 0) {
@@ -144,7 +170,16 @@ Bytes FetchPage(const Text& address, const FetchOptions& options) {
     return body;
 }
 
-Text FetchPageText(const Text& address) { return BytesToText(FetchPage(address)); }
+Text FetchPageText(const Text& address, FetchAbandon* abandon) {
+    return BytesToText(FetchPage(address, {.abandon = abandon}));
+}
+
+void AbandonFetch(FetchAbandon& abandon) {
+    const std::lock_guard hold(abandon.lock);
+    abandon.abandoned = true;
+    if (abandon.request != nullptr)
+        BoundFunction<decltype(InternetAbandonRequest)>(kInternetAbandonRequest)(abandon.request);
+}
 
 Text ValueAfterColon(const Text& text) {
     const int32_t colon = FindText(text, ":");

@@ -18,8 +18,27 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "text/values.h"
+
+// Lets another thread abandon a fetch: the fetch that uses it returns at
+// once, with its handles closed as always and nothing more read. One fetch
+// at a time uses it; once abandoned it stays so, and a fetch that starts
+// later returns empty at once.
+//
+//   FetchAbandon abandon;
+//   std::thread worker([&] { page = FetchPageText(address, &abandon); });
+//   AbandonFetch(abandon);  // from this thread: the worker's fetch ends now
+//   worker.join();
+struct FetchAbandon {
+    std::mutex lock;
+    bool abandoned = false;
+    void* request = nullptr;  // the request in flight, while there is one
+};
+
+// Abandons the fetch using `abandon`, and every later one that would.
+void AbandonFetch(FetchAbandon& abandon);
 
 // The optional parameters of FetchPage, in their order; each left out reads
 // as 0, false or empty. An out-parameter is a pointer to the caller's
@@ -54,6 +73,9 @@ struct FetchOptions {
     // connection. For an http address the layer is given "http=" and the
     // proxy, for an https address the proxy alone.
     Text proxy{};
+    // Lets another thread end the fetch early; an abandoned fetch returns
+    // what it had read by then.
+    FetchAbandon* abandon = nullptr;
 };
 
 // The response body of one request for `address` (as the user wrote it:
@@ -78,8 +100,9 @@ struct FetchOptions {
 Bytes FetchPage(const Text& address, const FetchOptions& options = {});
 
 // FetchPage with every option left out, the body as a Text: it ends at the
-// body's first zero byte, if it has one.
-Text FetchPageText(const Text& address);
+// body's first zero byte, if it has one. `abandon`, when given, lets another
+// thread end it early.
+Text FetchPageText(const Text& address, FetchAbandon* abandon = nullptr);
 
 // Everything after the first ":" of the text with spaces trimmed at both
 // ends; empty when it holds no ":".
