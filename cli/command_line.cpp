@@ -286,11 +286,6 @@ int CommandLineMain(int argc, char** argv) {
     }
     if (isatty(STDERR_FILENO) && !line.quiet) SwitchProgressOn();
     const std::vector<std::string> addresses = ExpandStandardInput(line.addresses);
-    // Every entry of the HTTP layer is bound here, before any worker calls it.
-    for (const LibraryEntry entry : {kInternetOpenA, kInternetCloseHandle, kInternetConnectA, kHttpOpenRequestA,
-                                     kHttpSendRequestAWithText, kHttpSendRequestAWithBytes, kInternetReadFile,
-                                     kHttpQueryInfoA})
-        BoundAddress(entry);
     const bool allSucceeded = RunAll(addresses, line);
     ReleaseBoundLibraries();
     return allSucceeded ? kExitSuccess : kExitSomeFailed;
