@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,8 +22,10 @@
 
 namespace {
 
-// The layer hands on at most this much at a time.
-constexpr uint32_t kReadChunk = 256 * 1024;
+// The layer hands the body on in pieces of some kilobytes; they are
+// gathered up to this size, or for this long, between writes to the file.
+constexpr uint32_t kWritePiece = 1024 * 1024;
+constexpr auto kWriteInterval = std::chrono::milliseconds(100);
 constexpr uint32_t kHeaderBufferLength = 16 * 1024;
 const char* const kAgent = "varnoke/" VARNOKE_VERSION;
 
@@ -107,15 +110,23 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // or empty when the body arrived whole.
 std::string CopyBody(void* request, int fd, const std::string& partPath, FileProgress& progress) {
     auto* read = BoundFunction<decltype(InternetReadFile)>(kInternetReadFile);
-    std::vector<char> buffer(kReadChunk);
-    for (;;) {
-        uint32_t count = 0;
-        if (read(request, buffer.data(), kReadChunk, &count) == 0)
-            return Say(QT_TRANSLATE_NOOP("varnoke", "the transfer broke off (connection lost or time-out)"));
-        if (count == 0) break;
-        if (!WriteAll(fd, buffer.data(), count)) return WriteError(partPath, errno);
-        progress.done += count;
-        ShowProgress(progress);
+    std::vector<char> buffer(kWritePiece);
+    bool ended = false;
+    while (!ended) {
+        uint32_t filled = 0;
+        bool broke = false;
+        const auto writeBy = std::chrono::steady_clock::now() + kWriteInterval;
+        while (filled < kWritePiece && !ended && std::chrono::steady_clock::now() < writeBy) {
+            uint32_t count = 0;
+            broke = read(request, buffer.data() + filled, kWritePiece - filled, &count) == 0;
+            filled += count;
+            progress.done += count;
+            ended = broke || count == 0;
+            ShowProgress(progress);
+        }
+        // What arrived before a failure is kept for a later resume.
+        if (!WriteAll(fd, buffer.data(), filled)) return WriteError(partPath, errno);
+        if (broke) return Say(QT_TRANSLATE_NOOP("varnoke", "the transfer broke off (connection lost or time-out)"));
     }
     if (progress.total && progress.done != *progress.total)
         return Say(QT_TRANSLATE_NOOP("varnoke", "the transfer ended after %1 of %2 bytes"),

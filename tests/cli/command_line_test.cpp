@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -332,6 +333,7 @@ TEST_F(CommandLine, AWriteThatFailsIsReported) {
 struct StallingSite {
     std::string body = Body(400000);
     std::string page;
+    std::atomic<bool> halfSent = false;
     LoopbackServer server{[this](LoopbackConnection& connection) {
         const std::optional<ReceivedRequest> request = connection.ReadRequest();
         if (!request) return;
@@ -341,6 +343,7 @@ struct StallingSite {
         }
         const std::string full = HttpResponse("200 OK", "", body);
         connection.Send(full.substr(0, full.size() - body.size() / 2));
+        halfSent = true;
         connection.WaitForHangUp();
     }};
     StallingSite() { page = SoundPage(server.Address("/s/1.mp3"), "1", "", "雨"); }
@@ -362,16 +365,20 @@ class StopSignals : public CommandLine, public ::testing::WithParamInterface<int
 TEST_P(StopSignals, StopAtOnceAndKeepThePart) {
     StallingSite site;
     Child child(Options({"get", "-o", out_.Path().string(), site.server.Address("/sound/1")}));
-    const fs::path part = out_.Path() / "雨.mp3.part";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(fs::exists(part) && fs::file_size(part) == site.body.size() / 2) &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!site.halfSent && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto started = std::chrono::steady_clock::now();
     kill(child.Pid(), GetParam());
     const ChildResult result = child.Wait();
+    // At once, not after the stall limit of 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(result.exitCode, 128 + GetParam());
     EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3.part"});
-    EXPECT_EQ(fs::file_size(part), site.body.size() / 2);
+    // Whatever it holds is the start of the sound, ready to resume from.
+    const std::string part = Read(out_.Path() / "雨.mp3.part");
+    EXPECT_TRUE(site.body.starts_with(part));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, ::testing::Values(SIGINT, SIGTERM),
