@@ -26,7 +26,7 @@ namespace {
 // gathered up to this size, or for this long, between writes to the file.
 constexpr uint32_t kWritePiece = 1024 * 1024;
 constexpr auto kWriteInterval = std::chrono::milliseconds(100);
-constexpr uint32_t kHeaderBufferLength = 16 * 1024;
+constexpr uint32_t kHeaderBufferLength = 8 * 1024;
 const char* const kAgent = "varnoke/" VARNOKE_VERSION;
 
 struct CloseInternetHandle {
@@ -41,13 +41,14 @@ struct Request {
     InternetHandle root, connection, request;
 };
 
-struct CloseFile {
-    void operator()(const int* fd) const {
-        close(*fd);
-        delete fd;
-    }
+// The .part file, closed on every path out of the download.
+struct OpenFile {
+    int fd;
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { close(fd); }
 };
-using FileHandle = std::unique_ptr<const int, CloseFile>;
 
 std::string SystemError(int error) {
     char buffer[256];
@@ -84,12 +85,17 @@ Request SendRequest(const std::string& address, const std::string& referer, int6
     return sent;
 }
 
+// The response's status line and header lines; empty when none arrived.
 std::string RawHeaders(void* request) {
+    auto* query = BoundFunction<decltype(HttpQueryInfoA)>(kHttpQueryInfoA);
     std::vector<char> buffer(kHeaderBufferLength);
     uint32_t length = kHeaderBufferLength;
-    if (BoundFunction<decltype(HttpQueryInfoA)>(kHttpQueryInfoA)(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(),
-                                                                  &length, nullptr) == 0)
-        return {};
+    if (query(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr) != 0)
+        return std::string(buffer.data(), length);
+    // They did not fit: the layer said how much room they need.
+    if (length <= buffer.size()) return {};
+    buffer.resize(length);
+    if (query(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr) == 0) return {};
     return std::string(buffer.data(), length);
 }
 
@@ -106,8 +112,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Copies the response body to the file from `offset` on; an error message,
-// or empty when the body arrived whole.
+// Copies the response body to the file at its current position; an error
+// message, or empty when the body arrived whole.
 std::string CopyBody(void* request, int fd, const std::string& partPath, FileProgress& progress) {
     auto* read = BoundFunction<decltype(InternetReadFile)>(kInternetReadFile);
     std::vector<char> buffer(kWritePiece);
@@ -159,9 +165,9 @@ DownloadOutcome DownloadFile(const std::string& address, const std::string& refe
         return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "%1 is in the way: it is not a file"), path)};
     }
 
-    const int fd = open(partPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return {.error = WriteError(partPath, errno)};
-    const FileHandle file(new int(fd));
+    const OpenFile file(open(partPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (file.fd < 0) return {.error = WriteError(partPath, errno)};
+    const int fd = file.fd;
     struct stat part;
     if (fstat(fd, &part) != 0) return {.error = WriteError(partPath, errno)};
     FileProgress progress{.name = fileName, .done = part.st_size, .resumedFrom = part.st_size};

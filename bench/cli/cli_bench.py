@@ -76,14 +76,17 @@ class Site(http.server.BaseHTTPRequestHandler):
 
 
 def run(command, stdin=None):
-    """Seconds taken and peak resident memory in MB."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(command)}")
-    return seconds, usage.ru_maxrss / 1024
+    """Seconds taken and peak resident memory in MB. GNU time reports the
+    memory: a child of this process would count this process's own until
+    its exec."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        start = time.perf_counter()
+        result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command, stdin=stdin,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        seconds = time.perf_counter() - start
+        if result.returncode != 0:
+            sys.exit(f"failed: {' '.join(command)}")
+        return seconds, int(report.read().split()[-1]) / 1024
 
 
 def compare(title, commands, runs, before=None):
