@@ -9,6 +9,7 @@
 
 #include "app/descriptions.h"
 #include "app/images.h"
+#include "app/live_wait.h"
 #include "app/listen/listen_window.h"
 #include "app/qt_text.h"
 #include "app/site.h"
@@ -69,8 +70,16 @@ void AdjustSkin() {
 
 void ParseSoundPage(QWidget* mainWindow) {
     const QLineEdit* address = AddressBox(mainWindow);
-    for (const SoundFieldRow& row : SoundFieldTable())
-        StoreSoundField(row, ExtractSoundField(FetchPageText(EditText(address)), row));
+    FetchAbandon abandon;
+    LiveWait wait(mainWindow, [&abandon] { AbandonFetch(abandon); });
+    for (const SoundFieldRow& row : SoundFieldTable()) {
+        const Text pageAddress = EditText(address);
+        Text value;
+        // The page is cut on the worker too: a page of many megabytes
+        // would otherwise hold the event loop up as long as its fetch did.
+        if (!wait.Run([&] { value = ExtractSoundField(FetchPageText(pageAddress, &abandon), row); })) return;
+        StoreSoundField(row, std::move(value));
+    }
     QPlainTextEdit* information = InformationBox(mainWindow);
     for (int line = 1; line <= kInfoBlockLines; ++line) AppendText(information, InfoBlockLine(line));
 }

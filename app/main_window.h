@@ -27,6 +27,9 @@ void AdjustSkin();
 // fetches the page afresh and stores the field; then appends the six texts
 // of the information block to 编辑框_信息, one AppendText each. Nothing is
 // checked or reported: a failed fetch gives empty fields.
+// Each fetch runs on a worker thread while the window stays live but takes
+// no input (LiveWait); closing the window meanwhile abandons the fetch,
+// appends nothing and lets the window close.
 void ParseSoundPage(QWidget* mainWindow);
 
 // With a SoundLink, opens the listen window and returns when it is closed;

@@ -1,5 +1,9 @@
 // The skin engine: keeps the attached skin and the two adjustments, and
 // re-applies the whole look to the application whenever one of them changes.
+// Restyling widgets that exist is what that costs; while none of them is
+// visible nothing shows the look, so it is then applied once, as the first
+// widget is polished for showing: a window built and then adjusted is
+// styled once, not once per adjustment.
 //
 // Everything handed to Qt is a heap copy: the program may unload this
 // library while the application still holds the palette and style sheet.
@@ -7,6 +11,7 @@
 #include <QFile>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +85,57 @@ bool Apply() {
     return true;
 }
 
+// Holds a change of the look back until a widget is polished.
+class LookOnFirstPolish final : public QObject {
+   public:
+    // The library may be unloaded while a change waits.
+    ~LookOnFirstPolish() override { Cancel(); }
+
+    void Schedule() {
+        if (scheduled_) return;
+        scheduled_ = true;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    void Cancel() {
+        if (!scheduled_) return;
+        scheduled_ = false;
+        if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Polish) {
+            Cancel();
+            Apply();
+        }
+        return false;
+    }
+
+   private:
+    bool scheduled_ = false;
+};
+
+LookOnFirstPolish& PendingLook() {
+    static LookOnFirstPolish pending;
+    return pending;
+}
+
+bool NoWidgetShows() {
+    const QWidgetList widgets = QApplication::allWidgets();
+    return !widgets.isEmpty() && std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return w->isVisible(); });
+}
+
+// Applies the look now, or once a widget is polished when widgets exist and
+// none shows; false when there is no skin or application to apply.
+bool Restyle() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || !State().skin) return false;
+    if (NoWidgetShows()) {
+        PendingLook().Schedule();
+        return true;
+    }
+    PendingLook().Cancel();
+    return Apply();
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t SkinH_AttachEx(const char* skinFile,
@@ -94,19 +150,19 @@ extern "C" __attribute__((visibility("default"))) int32_t SkinH_AttachEx(const c
     if (style == nullptr) return 0;
     QApplication::setStyle(style);
     State().skin = std::move(skin);
-    return Apply() ? 1 : 0;
+    return Restyle() ? 1 : 0;
 }
 
 extern "C" __attribute__((visibility("default"))) int32_t SkinH_AdjustHSV(int32_t hue, int32_t saturation,
                                                                            int32_t brightness) {
     State().shift = {std::clamp(hue, -180, 180), std::clamp(saturation, -100, 100),
                      std::clamp(brightness, -100, 100)};
-    return Apply() ? 1 : 0;
+    return Restyle() ? 1 : 0;
 }
 
 extern "C" __attribute__((visibility("default"))) int32_t SkinH_AdjustAero(
     int32_t sheen, int32_t /*reserved1*/, int32_t /*reserved2*/, int32_t cornerRadius, int32_t /*reserved3*/,
     int32_t /*reserved4*/, int32_t /*reserved5*/, int32_t /*reserved6*/, int32_t /*reserved7*/) {
     State().glass = {std::clamp(sheen, 0, 255), std::clamp(cornerRadius, 0, 12)};
-    return Apply() ? 1 : 0;
+    return Restyle() ? 1 : 0;
 }

@@ -1,7 +1,12 @@
 // A parse of a 200 KB sound page served on loopback: the parse button of the
 // real main window (four fetches, extraction, the block appended) beside a
 // shell pipeline doing the same four fetches and extractions with curl and
-// grep. Run on a display (bench/app/run.sh).
+// grep. Then a parse of a 200 KB and of a 64 MB page by the main window's
+// parse command, beside the same parse made the way it was before the
+// fetches left the UI thread: the four fetches and extractions on the UI
+// thread itself; for each, the parse's time and the longest gap between two
+// turns of the UI thread's event loop, seen by a 5 ms timer. Run on a
+// display (bench/app/run.sh).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,29 +14,40 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "app/deploy.h"
 #include "app/descriptions.h"
 #include "app/main_window.h"
 #include "runtime/library.h"
+#include "sound/fields.h"
 #include "tests/app/page_server.h"
+#include "web/fetch.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The page's address on a server that lives for the whole run.
-const std::string& LargePageAddress() {
+// The address of a page of about `bytes` bytes, its fields amid Chinese
+// prose, half of it before them, on a server that lives for the whole run.
+std::string PageAddress(int64_t bytes) {
     static PageServer server;
-    static const std::string address = [] {
-        // About 200 KB: the fields amid Chinese prose, half of it before them.
-        server.Serve("/sound/large", SoundPageAmidProse(100 * 1024, "http://127.0.0.1/s/large.mp3", "05:12",
-                                                        "http://127.0.0.1/c/large.jpg", "大文件"));
-        return server.Address("/sound/large");
-    }();
+    static std::set<int64_t> served;
+    const std::string path = "/sound/" + std::to_string(bytes);
+    if (served.insert(bytes).second)
+        server.Serve(path, SoundPageAmidProse(size_t(bytes / 2), "http://127.0.0.1/s/a.mp3", "05:12",
+                                              "http://127.0.0.1/c/a.jpg", "大文件"));
+    return server.Address(path);
+}
+
+const std::string& LargePageAddress() {
+    static const std::string address = PageAddress(200 << 10);
     return address;
 }
 
@@ -69,6 +85,87 @@ void BM_CurlAndGrep(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("the pipeline failed");
 }
 BENCHMARK(BM_CurlAndGrep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// The longest time between two ticks of a 5 ms timer while it runs.
+class LoopGapWatch {
+   public:
+    LoopGapWatch() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
+            last_ = clock_.nsecsElapsed();
+        });
+    }
+    void Start() {
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    // In milliseconds, with the end of the watch as a last tick.
+    double Stop() {
+        timer_.stop();
+        longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
+        return double(longest_) / 1e6;
+    }
+
+   private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// The parse as it ran before: every fetch and extraction on the UI thread.
+void ParseOnTheUiThread(QWidget* window) {
+    const QLineEdit* address = window->findChild<QLineEdit*>(u"编辑框_地址"_s);
+    for (const SoundFieldRow& row : SoundFieldTable())
+        StoreSoundField(row, ExtractSoundField(FetchPageText(EditText(address)), row));
+    auto* information = window->findChild<QPlainTextEdit*>(u"编辑框_信息"_s);
+    for (int line = 1; line <= kInfoBlockLines; ++line) AppendText(information, InfoBlockLine(line));
+}
+
+// One parse, run from the event loop as a click would run it; the longest
+// gap between two turns of the loop meanwhile, in milliseconds.
+double TimedParse(QWidget* window, void (*parse)(QWidget*)) {
+    LoopGapWatch watch;
+    double longestGap = 0;
+    QTimer::singleShot(0, [&] {
+        watch.Start();
+        parse(window);
+        longestGap = watch.Stop();
+        QCoreApplication::exit();
+    });
+    QCoreApplication::exec();
+    return longestGap;
+}
+
+void RunParses(benchmark::State& state, void (*parse)(QWidget*)) {
+    const std::string address = PageAddress(state.range(0));
+    QWidget* window = CreateMainWindow();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) state.SkipWithError("the window never showed");
+    window->findChild<QLineEdit*>(u"编辑框_地址"_s)->setText(QString::fromStdString(address));
+    auto* information = window->findChild<QPlainTextEdit*>(u"编辑框_信息"_s);
+    // The first fetch of a run loads the HTTP layer: not part of a parse.
+    TimedParse(window, parse);
+    double longestGap = 0;
+    for (auto _ : state) {
+        longestGap = std::max(longestGap, TimedParse(window, parse));
+        state.PauseTiming();
+        information->clear();
+        state.ResumeTiming();
+    }
+    state.counters["longest_gap_ms"] = longestGap;
+    delete window;
+}
+
+void BM_ParseSoundPage(benchmark::State& state) { RunParses(state, ParseSoundPage); }
+void BM_ParseOnTheUiThread(benchmark::State& state) { RunParses(state, ParseOnTheUiThread); }
+
+BENCHMARK(BM_ParseSoundPage)->Arg(200 << 10)->Arg(64 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseOnTheUiThread)->Arg(200 << 10)->Arg(64 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

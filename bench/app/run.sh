@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the program's benchmarks on a virtual display of their own,
 # with a drive C of their own: start-up beside a minimal Qt Widgets window,
-# the skin's share of it, and a parse beside curl and grep.
+# the skin's share of it, a parse beside curl and grep, and the event loop
+# during a parse of a large page.
 #   bench/app/run.sh [build directory, default build]
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -1,5 +1,7 @@
 // Start-up, side by side: from process start to the first window mapped on
-// the display, for the program and for a minimal Qt Widgets program; and
+// the display, for the program, for a minimal Qt Widgets program and for a
+// plain Qt program that builds the main window's controls in code, started
+// in turn round after round; and
 // what deploying and attaching the skin, and adjusting it, cost in-process.
 //
 // Run on a display of its own without a window manager, where nothing else
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -52,22 +55,49 @@ double SecondsToFirstMap(const char* program, const char* argument) {
     return elapsed.count();
 }
 
-void BM_StartUpToWindowMapped(benchmark::State& state, const char* program, const char* argument) {
-    for (auto _ : state) state.SetIterationTime(SecondsToFirstMap(program, argument));
+struct StartedProgram {
+    const char* program;
+    const char* argument;
+};
+constexpr StartedProgram kStartedPrograms[] = {
+    {VARNOKE_MINIMAL_WINDOW, nullptr},
+    {VARNOKE_MINIMAL_WINDOW, "--chinese-button"},
+    {VARNOKE_CONTROLS_WINDOW, nullptr},
+    {VARNOKE_EXECUTABLE, nullptr},
+};
+constexpr int kRounds = 30;
+
+// The start-up times of every program, taken in rounds that start each once
+// in turn, so that whatever else the machine does weighs on all alike.
+const std::vector<double>& StartUpTimes(int program) {
+    static const auto times = [] {
+        std::vector<std::vector<double>> all(std::size(kStartedPrograms));
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t i = 0; i < std::size(kStartedPrograms); ++i)
+                all[i].push_back(SecondsToFirstMap(kStartedPrograms[i].program, kStartedPrograms[i].argument));
+        return all;
+    }();
+    return times[program];
 }
 
-// One start per repetition; the fastest start shows the cost with the least
-// disturbance from whatever else the machine runs.
+// Reports one start per repetition, from the rounds.
+void BM_StartUpToWindowMapped(benchmark::State& state, int program) {
+    static int repetition = 0;
+    for (auto _ : state) state.SetIterationTime(StartUpTimes(program)[repetition++ % kRounds]);
+}
+
+// The fastest start shows the cost with the least disturbance from whatever
+// else the machine runs.
 void StartUpRuns(benchmark::internal::Benchmark* benchmark) {
-    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)
+    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRounds)
         ->ReportAggregatesOnly(true)->ComputeStatistics("min", [](const std::vector<double>& times) {
             return *std::min_element(times.begin(), times.end());
         });
 }
-BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, minimal_qt_window, VARNOKE_MINIMAL_WINDOW, nullptr)->Apply(StartUpRuns);
-BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, minimal_qt_window_chinese_button, VARNOKE_MINIMAL_WINDOW,
-                  "--chinese-button")->Apply(StartUpRuns);
-BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, varnoke, VARNOKE_EXECUTABLE, nullptr)->Apply(StartUpRuns);
+BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, minimal_qt_window, 0)->Apply(StartUpRuns);
+BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, minimal_qt_window_chinese_button, 1)->Apply(StartUpRuns);
+BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, same_controls_in_code, 2)->Apply(StartUpRuns);
+BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, varnoke, 3)->Apply(StartUpRuns);
 
 // Each iteration binds the engine afresh, as a start does.
 void BM_DeploySkin(benchmark::State& state) {

@@ -5,15 +5,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QThread>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 #include "tests/app/data_home.h"
 #include "tests/app/page_server.h"
+#include "tests/app/real_program.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,83 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const QString kMainWindowName = u"^Varnoke - www\\.varnoke\\.example$"_s;
 const QString kErrorBoxName = u"^错误$"_s;
-
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000) {
-    for (int waited = 0; waited < milliseconds; waited += 25) {
-        if (condition()) return true;
-        QCoreApplication::processEvents();
-        QThread::msleep(25);
-    }
-    return condition();
-}
-
-QString XdoTool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(u"xdotool"_s, arguments);
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-// The program as one user start of it, in its own drive C.
-class Program {
-   public:
-    explicit Program(const std::string& executable = VARNOKE_EXECUTABLE) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        process_.setProcessEnvironment(environment);
-        process_.start(QString::fromStdString(executable), {});
-        process_.waitForStarted();
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    // The windows of this process whose name matches, mapped or not.
-    QStringList Windows(const QString& namePattern, bool onlyVisible = false) const {
-        QStringList arguments{u"search"_s, u"--all"_s, u"--pid"_s, QString::number(process_.processId())};
-        if (onlyVisible) arguments << u"--onlyvisible"_s;
-        arguments << u"--name"_s << namePattern;
-        const QString found = XdoTool(arguments);
-        return found.isEmpty() ? QStringList() : found.split(u'\n');
-    }
-    QString WaitForWindow(const QString& namePattern) const {
-        QStringList found;
-        WaitUntil([&] { return !(found = Windows(namePattern, true)).isEmpty(); });
-        return found.isEmpty() ? QString() : found.first();
-    }
-
-    bool Running() const { return process_.state() == QProcess::Running; }
-    // The exit code as a parent sees it, -2 when the program did not end.
-    int ExitCode() {
-        if (!process_.waitForFinished(20000)) return -2;
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -3;
-    }
-    QString StandardError() { return QString::fromUtf8(process_.readAllStandardError()); }
-
-   private:
-    QProcess process_;
-};
-
-// Sends keys to the window the way a user at its keyboard would.
-void PressKeys(const QString& window, const QStringList& keys) {
-    XdoTool({u"windowfocus"_s, u"--sync"_s, window});
-    XdoTool(QStringList{u"key"_s, u"--delay"_s, u"30"_s} + keys);
-}
-
-void TypeText(const QString& window, const QString& text) {
-    XdoTool({u"windowfocus"_s, u"--sync"_s, window});
-    XdoTool({u"type"_s, u"--delay"_s, u"10"_s, text});
-}
 
 // The program shows the fatal error box for `message` and nothing else: its
 // main window never became a window of the display, not even an unmapped one.
 // Closing the box ends it with exit code -1.
-void ExpectOnlyTheErrorBox(Program& program, const QString& message) {
+void ExpectOnlyTheErrorBox(RealProgram& program, const QString& message) {
     const QString box = program.WaitForWindow(kErrorBoxName);
     ASSERT_FALSE(box.isEmpty());
     EXPECT_EQ(program.Windows(u".*"_s, true), QStringList{box});
@@ -124,7 +52,7 @@ TEST_F(ProgramTest, StartWritesTheImagesShowsTheWindowAndExitsZero) {
             std::ofstream(home_.WindowsDirectory() + "/jedata.dll", std::ios::trunc) << std::string(200000, 'x');
             std::ofstream(home_.WindowsDirectory() + "/win8.she", std::ios::trunc) << "old";
         }
-        Program program;
+        RealProgram program(VARNOKE_EXECUTABLE);
         const QString window = program.WaitForWindow(kMainWindowName);
         ASSERT_FALSE(window.isEmpty());
         EXPECT_EQ(Deployed("jedata.dll"), engine);
@@ -139,7 +67,7 @@ TEST_F(ProgramTest, NoLoadableEngineShowsOneErrorBoxAndExits255) {
     // written there and no jedata.dll is found anywhere.
     fs::create_directories(fs::path(home_.WindowsDirectory()).parent_path());
     std::ofstream(home_.WindowsDirectory()) << "";
-    Program program;
+    RealProgram program(VARNOKE_EXECUTABLE);
     ExpectOnlyTheErrorBox(program, u"无法找到指定DLL库文件“jedata.dll”中的输出命令“SkinH_AttachEx”"_s);
 }
 
@@ -150,15 +78,15 @@ TEST_F(ProgramTest, EngineWithoutAdjustHsvFailsBeforeTheMainWindowIsShown) {
     fs::create_directory(directory);
     fs::copy_file(VARNOKE_EXECUTABLE, directory / "varnoke");
     fs::copy_file(VARNOKE_ENGINE_WITHOUT_HSV, directory / "jedata.dll");
-    Program program((directory / "varnoke").string());
+    RealProgram program((directory / "varnoke").string());
     ExpectOnlyTheErrorBox(program, u"无法找到指定DLL库文件“jedata.dll”中的输出命令“SkinH_AdjustHSV”"_s);
 }
 
 TEST_F(ProgramTest, SecondInstanceRunsBesideTheFirst) {
-    Program first;
+    RealProgram first(VARNOKE_EXECUTABLE);
     const QString firstWindow = first.WaitForWindow(kMainWindowName);
     ASSERT_FALSE(firstWindow.isEmpty());
-    Program second;
+    RealProgram second(VARNOKE_EXECUTABLE);
     const QString secondWindow = second.WaitForWindow(kMainWindowName);
     ASSERT_FALSE(secondWindow.isEmpty());
     EXPECT_NE(firstWindow, secondWindow);
@@ -178,13 +106,17 @@ TEST_F(ProgramTest, SecondInstanceRunsBesideTheFirst) {
 TEST_F(ProgramTest, ParsedBlockCopiesOutOfTheInformationBox) {
     PageServer server;
     server.Serve("/sound/7", SoundPage("http://127.0.0.1/s/7.mp3", "04:01", "http://127.0.0.1/c/7.jpg", "海边的黄昏"));
-    Program program;
+    RealProgram program(VARNOKE_EXECUTABLE);
     const QString window = program.WaitForWindow(kMainWindowName);
     ASSERT_FALSE(window.isEmpty());
 
     // The address box has the focus, its sample address selected.
     TypeText(window, QString::fromStdString(server.Address("/sound/7")));
-    PressKeys(window, {u"Tab"_s, u"space"_s, u"shift+Tab"_s, u"shift+Tab"_s, u"ctrl+a"_s, u"ctrl+c"_s});
+    PressKeys(window, {u"Tab"_s, u"space"_s});
+    // Keys pressed while the parse runs are dropped: copy once it has ended.
+    WaitUntil([&] { return server.Requests("/sound/7") == 4; });
+    QThread::msleep(300);
+    PressKeys(window, {u"shift+Tab"_s, u"shift+Tab"_s, u"ctrl+a"_s, u"ctrl+c"_s});
 
     const QString separator(73, u'=');
     const QString expected = separator + u"\n\n声音名称：海边的黄昏\n\n声音时长：04:01\n\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QStyle>
 
 #include <fstream>
@@ -148,6 +149,24 @@ TEST_F(SkinEngineTest, GlassGlossesButtonsAndRoundsCorners) {
     engine_.adjustAero(210, 0, 0, 50, 0, 0, 0, 0, 0);
     // 0xF0 + (0xFF - 0xF0) * 210 / 255 = 0xFC
     EXPECT_EQ(qApp->styleSheet(), u"QPushButton { background: #fcfcfc; border-color: #2a7ac0; border-radius: 12px; }\n"_s);
+}
+
+TEST_F(SkinEngineTest, WhileNoWidgetShowsTheLookWaitsForTheFirstToBePolished) {
+    const QString before = qApp->styleSheet();
+    const QString glossed = u"QPushButton { background: #ffffff; border-color: #2a7ac0; border-radius: 3px; }\n"_s;
+    {
+        QPushButton hidden(u"按钮"_s);
+        ASSERT_EQ(Attach(kSkin), 1);
+        EXPECT_EQ(engine_.adjustAero(255, 0, 0, 3, 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(qApp->styleSheet(), before);
+        hidden.show();
+        EXPECT_EQ(qApp->styleSheet(), glossed);
+        EXPECT_EQ(Role(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+
+        // With a widget showing, a change applies at once.
+        engine_.adjustAero(210, 0, 0, 3, 0, 0, 0, 0, 0);
+        EXPECT_TRUE(qApp->styleSheet().contains(u"#fcfcfc"_s));
+    }
 }
 
 TEST_F(SkinEngineTest, TheProgramsSkinTurnsFromBlueToGreen) {
