@@ -21,6 +21,7 @@ struct ChildOptions {
     // LANGUAGE and every LC_ variable have been removed from it.
     std::vector<std::pair<std::string, std::string>> environment{};
     std::optional<long> fileSizeLimit{};  // RLIMIT_FSIZE in bytes
+    bool stderrTerminal = false;          // standard error on a pseudo-terminal
 };
 
 struct ChildResult {

@@ -305,6 +305,36 @@ TEST_F(CommandLine, SkipsAFileThatIsAlreadyComplete) {
     EXPECT_EQ(result.err, "雨.mp3 is already there; skipped\n");
 }
 
+TEST_F(CommandLine, DrawsProgressOnlyOnATerminal) {
+    SoundSite site;
+    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Add("/s/1.mp3", Body(300000));
+    struct ProgressCase {
+        bool terminal;
+        std::vector<std::string> options;
+        bool drawn;
+    };
+    for (const ProgressCase& c : {ProgressCase{true, {}, true}, ProgressCase{true, {"-q"}, false},
+                                  ProgressCase{false, {}, false}}) {
+        fs::remove_all(out_.Path() / "d");
+        std::vector<std::string> arguments{"get", "-o", (out_.Path() / "d").string(), site.Address("/sound/1")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ChildOptions options = Options(arguments);
+        options.stderrTerminal = c.terminal;
+        const ChildResult result = Child(options).Wait();
+        EXPECT_EQ(result.exitCode, 0);
+        // The last drawing of the line: the whole file, then the line ends.
+        const std::string finalLine = "\r雨.mp3  293 KiB / 293 KiB  100%  ";
+        const size_t drawn = result.err.find(finalLine);
+        EXPECT_EQ(drawn != std::string::npos, c.drawn) << result.err;
+        if (c.drawn) {
+            EXPECT_TRUE(result.err.ends_with("\x1b[K\r\n")) << result.err;  // the terminal's line end
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
+    }
+}
+
 TEST_F(CommandLine, RefusesALinkThatIsNotHttp) {
     SoundSite site;
     site.Add("/sound/1", SoundPage("file:///etc/passwd", "1", "", "x"));
