@@ -175,23 +175,29 @@ DownloadOutcome DownloadFile(const std::string& address, const std::string& refe
     Request sent = SendRequest(address, referer, progress.done);
     std::string headers = sent.request != nullptr ? RawHeaders(sent.request.get()) : std::string();
     int status = ResponseStatus(headers);
-    // A range the server cannot give (the .part is as long as the file, or
-    // longer) or a range other than the one asked for: ask for the whole file.
-    if (progress.done > 0 && (status == 416 || (status == 206 && RangeStart(headers) != progress.done))) {
+    // The server has nothing after the .part: it already holds the whole file.
+    const bool whole = progress.done > 0 && status == 416 && RangeLength(headers) == progress.done;
+    // A range the server cannot give otherwise, or a range other than the one
+    // asked for: ask for the whole file.
+    if (!whole && progress.done > 0 &&
+        (status == 416 || (status == 206 && RangeStart(headers) != progress.done))) {
         if (!Restart(fd, progress)) return {.error = WriteError(partPath, errno)};
         sent = SendRequest(address, referer, 0);
         headers = sent.request != nullptr ? RawHeaders(sent.request.get()) : std::string();
         status = ResponseStatus(headers);
     }
-    if (status == 0) return {.error = NoResponseMessage()};
-    if (status >= 300) return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status))};
-    if (status != 206 && !Restart(fd, progress)) return {.error = WriteError(partPath, errno)};
-    if (lseek(fd, progress.done, SEEK_SET) < 0) return {.error = WriteError(partPath, errno)};
-    if (const std::optional<int64_t> length = HeaderNumber(headers, "content-length"))
-        progress.total = progress.done + *length;
-
-    std::string error = CopyBody(sent.request.get(), fd, partPath, progress);
-    if (error.empty() && rename(partPath.c_str(), path.c_str()) != 0) error = WriteError(path, errno);
-    if (error.empty()) FinishProgress(progress);
-    return {.error = std::move(error)};
+    if (!whole) {
+        if (status == 0) return {.error = NoResponseMessage()};
+        if (status >= 300)
+            return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status))};
+        if (status != 206 && !Restart(fd, progress)) return {.error = WriteError(partPath, errno)};
+        if (lseek(fd, progress.done, SEEK_SET) < 0) return {.error = WriteError(partPath, errno)};
+        if (const std::optional<int64_t> length = HeaderNumber(headers, "content-length"))
+            progress.total = progress.done + *length;
+        std::string error = CopyBody(sent.request.get(), fd, partPath, progress);
+        if (!error.empty()) return {.error = std::move(error)};
+    }
+    if (rename(partPath.c_str(), path.c_str()) != 0) return {.error = WriteError(path, errno)};
+    FinishProgress(progress);
+    return {};
 }

@@ -4,8 +4,9 @@
 // The file is written as NAME.part and renamed to NAME when complete. A NAME
 // already there is taken as complete and skipped. A NAME.part already there
 // is resumed: the request asks for the rest with a Range header line, and
-// the file grows when the server answers 206 for exactly that rest; it is
-// written afresh when the server answers 200. A .part is kept on every
+// the file grows when the server answers 206 for exactly that rest, is
+// complete as it is when the server answers 416 for a file of its length,
+// and is written afresh when the server answers 200. A .part is kept on every
 // failure, for a later resume.
 //
 //   DownloadOutcome saved = DownloadFile("http://cdn.example/1.mp3", "http://echo.example/sound/1", "out", "雨.mp3");

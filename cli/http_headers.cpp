@@ -63,3 +63,11 @@ std::optional<int64_t> RangeStart(std::string_view headers) {
     if (!value || !value->starts_with("bytes ")) return std::nullopt;
     return LeadingNumber(TrimmedLeft(value->substr(6)));
 }
+
+std::optional<int64_t> RangeLength(std::string_view headers) {
+    std::optional<std::string_view> value = HeaderValue(headers, "content-range");
+    if (!value || !value->starts_with("bytes ")) return std::nullopt;
+    const size_t slash = value->find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    return LeadingNumber(value->substr(slash + 1));
+}

@@ -5,6 +5,7 @@
 //   ResponseStatus("HTTP/1.1 206 Partial Content\r\n...") == 206
 //   HeaderNumber("...\r\nContent-Length: 12\r\n", "content-length") == 12
 //   RangeStart("...\r\nContent-Range: bytes 100-199/200\r\n") == 100
+//   RangeLength("...\r\nContent-Range: bytes */200\r\n") == 200
 #pragma once
 
 #include <cstdint>
@@ -20,3 +21,7 @@ std::optional<int64_t> HeaderNumber(std::string_view headers, std::string_view n
 
 // The first byte position of a "Content-Range: bytes FIRST-LAST/LENGTH".
 std::optional<int64_t> RangeStart(std::string_view headers);
+
+// The whole length of a "Content-Range: bytes FIRST-LAST/LENGTH" or
+// "Content-Range: bytes */LENGTH"; nothing when it is "*" or missing.
+std::optional<int64_t> RangeLength(std::string_view headers);

@@ -100,7 +100,10 @@ TEST(ResponseHeaders, GiveStatusLengthAndRange) {
     EXPECT_EQ(RangeStart(headers), 100);
     EXPECT_EQ(ResponseStatus(std::string(5000, ' ')), 0);
     EXPECT_EQ(HeaderNumber("HTTP/1.1 200 OK\r\nContent-Length: 12x\r\n", "content-length"), std::nullopt);
-    EXPECT_EQ(RangeStart("HTTP/1.1 206 OK\r\nContent-Range: bytes */300\r\n"), std::nullopt);
+    EXPECT_EQ(RangeLength(headers), 300);
+    EXPECT_EQ(RangeStart("HTTP/1.1 416 No\r\nContent-Range: bytes */300\r\n"), std::nullopt);
+    EXPECT_EQ(RangeLength("HTTP/1.1 416 No\r\nContent-Range: bytes */300\r\n"), 300);
+    EXPECT_EQ(RangeLength("HTTP/1.1 206 OK\r\nContent-Range: bytes 0-1/*\r\n"), std::nullopt);
 }
 
 }  // namespace
