@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds Varnoke and starts it.
+# Builds Varnoke and starts it: the window without arguments, the command
+# line with them. The set-up and the build write to standard error only, so
+# that standard output carries nothing but the program's own.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/ensure_packages.sh
-cmake -S . -B build -G Ninja -DVARNOKE_GUI=ON -DVARNOKE_SANITIZE=OFF
-cmake --build build -j "$(nproc)" --target varnoke
+{
+  scripts/ensure_packages.sh
+  cmake -S . -B build -G Ninja -DVARNOKE_GUI=ON -DVARNOKE_SANITIZE=OFF
+  cmake --build build -j "$(nproc)" --target varnoke
+} >&2
 exec build/app/varnoke "$@"

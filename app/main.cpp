@@ -1,3 +1,6 @@
 #include "app/program.h"
+#include "cli/command_line.h"
 
-int main(int argc, char** argv) { return ProgramMain(argc, argv); }
+// With arguments the program is its command line, which needs no display;
+// without, it is the window.
+int main(int argc, char** argv) { return argc > 1 ? CommandLineMain(argc, argv) : ProgramMain(argc, argv); }

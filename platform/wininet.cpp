@@ -1,8 +1,9 @@
 // The HTTP layer on libcurl's multi interface. A request handle owns one
 // easy handle in a multi handle of its own; the transfer runs only inside
 // HttpSendRequestA and InternetReadFile, on the caller's thread. The body is
-// never gathered here: the write callback keeps at most one piece that
-// libcurl delivered and pauses the transfer until the caller has read it.
+// never gathered here: the write callback keeps what libcurl delivered up to
+// the size of its receive buffer and pauses the transfer until the caller
+// has read it.
 //
 // Requests on different threads run side by side: the set of live handles,
 // the cookie store and libcurl's global state are shared under locks; a
@@ -33,8 +34,10 @@ constexpr long kConnectSeconds = 15;
 constexpr int kDefaultStallSeconds = 30;
 constexpr long kMaxRedirects = 20;
 constexpr long kDefaultProxyPort = 80;
-// libcurl's receive buffer: the largest piece held for the reader, and the
-// step in which a large body is paused and resumed.
+// libcurl's receive buffer: the most body held for the reader, and the step
+// in which a large body is paused and resumed. libcurl hands the body on in
+// pieces of 16 KB at most; taking several before pausing spares a pause and
+// a resume for each.
 constexpr long kReceiveBufferBytes = 256 * 1024;
 
 // A transfer that waits this long without receiving a byte is given up.
@@ -260,13 +263,15 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
 size_t OnBodyPiece(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     transfer.lastByte = Clock::now();
-    if (transfer.Unread() > 0) {
+    const size_t length = size * count;
+    if (transfer.Unread() > 0 && transfer.Unread() + length > size_t(kReceiveBufferBytes)) {
         transfer.paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    transfer.piece.assign(data, size * count);
+    transfer.piece.erase(0, transfer.pieceRead);
     transfer.pieceRead = 0;
-    return size * count;
+    transfer.piece.append(data, length);
+    return length;
 }
 
 void Abandon(Transfer& transfer) {

@@ -91,7 +91,7 @@ int32_t HttpSendRequestA(HINTERNET request, const char* headers, uint32_t header
                          const void* body, uint32_t bodyLength);
 
 // Reads the next bytes of the body, as they arrive: the layer holds at most
-// one piece of it that the caller has not read yet. *bytesRead is 0 at its
+// 256 KB of it that the caller has not read yet. *bytesRead is 0 at its
 // end and on failure; what arrived before a failure is read first.
 int32_t InternetReadFile(HINTERNET request, void* buffer, uint32_t bytesToRead,
                          uint32_t* bytesRead);

@@ -19,15 +19,33 @@ const std::array<SoundFieldRow, 4> kTable{{
     {&SoundName, "<h1 class=\"s_name\"  title=\"", "\">", true},
 }};
 
+using Labels = std::array<Text, 4>;
+
+// The labels of the name, duration, cover and link lines.
+const Labels& Utf8Labels() {
+    static const Labels labels{"声音名称：", "声音时长：", "声音封面：", "Echo链接："};
+    return labels;
+}
+
 // The labels in code page 936, converted once.
-const Text& Label(int index) {
-    static const std::array<Text, 4> labels{
-        Utf8ToAnsi("声音名称："),
-        Utf8ToAnsi("声音时长："),
-        Utf8ToAnsi("声音封面："),
-        Utf8ToAnsi("Echo链接："),
-    };
-    return labels[size_t(index)];
+const Labels& AnsiLabels() {
+    static const Labels labels{Utf8ToAnsi(Utf8Labels()[0]), Utf8ToAnsi(Utf8Labels()[1]),
+                               Utf8ToAnsi(Utf8Labels()[2]), Utf8ToAnsi(Utf8Labels()[3])};
+    return labels;
+}
+
+Text BlockLine(int line, const Labels& labels, const Text& name, const Text& duration, const Text& cover,
+               const Text& link, std::string_view lineBreak) {
+    const std::string separator(73, '=');
+    switch (line) {
+        case 1: return ConcatText(separator, lineBreak, lineBreak);
+        case 2: return ConcatText(labels[0], name, lineBreak, lineBreak);
+        case 3: return ConcatText(labels[1], duration, lineBreak, lineBreak);
+        case 4: return ConcatText(labels[2], cover, lineBreak, lineBreak);
+        case 5: return ConcatText(labels[3], link, lineBreak, lineBreak);
+        case 6: return ConcatText(separator, lineBreak);
+        default: return {};
+    }
 }
 
 void Release(Text& field) {
@@ -47,16 +65,16 @@ Text ExtractSoundField(const Text& pageText, const SoundFieldRow& row) {
 void StoreSoundField(const SoundFieldRow& row, Text value) { *row.keptIn = std::move(value); }
 
 Text InfoBlockLine(int line) {
-    const std::string separator(73, '=');
-    switch (line) {
-        case 1: return ConcatText(separator, "\r\n\r\n");
-        case 2: return ConcatText(Label(0), SoundName, "\r\n\r\n");
-        case 3: return ConcatText(Label(1), SoundDuration, "\r\n\r\n");
-        case 4: return ConcatText(Label(2), SoundCover, "\r\n\r\n");
-        case 5: return ConcatText(Label(3), SoundLink, "\r\n\r\n");
-        case 6: return ConcatText(separator, "\r\n");
-        default: return {};
-    }
+    return BlockLine(line, AnsiLabels(), SoundName, SoundDuration, SoundCover, SoundLink, "\r\n");
+}
+
+Text InfoBlockText(const SoundValues& values, std::string_view lineBreak) {
+    Text block;
+    for (int line = 1; line <= kInfoBlockLines; ++line)
+        block = ConcatText(std::move(block),
+                           BlockLine(line, Utf8Labels(), values.name, values.duration, values.cover, values.link,
+                                     lineBreak));
+    return block;
 }
 
 void ReleaseSoundFields() {

@@ -46,5 +46,19 @@ void StoreSoundField(const SoundFieldRow& row, Text value);
 inline constexpr int kInfoBlockLines = 6;
 Text InfoBlockLine(int line);
 
+// The four values of one page, held by a caller rather than in the fields.
+struct SoundValues {
+    Text link;
+    Text duration;
+    Text cover;
+    Text name;
+};
+
+// The whole information block for `values`, in UTF-8: the six lines laid
+// out as InfoBlockLine lays them out, with the labels in UTF-8 and each
+// "\r\n" replaced by `lineBreak`.
+//   InfoBlockText({.name = "雨"}, "\n") starts with 73 "=", "\n\n", "声音名称：雨\n\n"
+Text InfoBlockText(const SoundValues& values, std::string_view lineBreak);
+
 // Releases the four fields, each only when it holds a value.
 void ReleaseSoundFields();

@@ -1,0 +1,27 @@
+// Reading a response's raw header block (HttpQueryInfoA's
+// HTTP_QUERY_RAW_HEADERS_CRLF form: the status line and the header lines,
+// each ended by "\r\n").
+//
+//   ResponseStatus("HTTP/1.1 206 Partial Content\r\n...") == 206
+//   HeaderNumber("...\r\nContent-Length: 12\r\n", "content-length") == 12
+//   RangeStart("...\r\nContent-Range: bytes 100-199/200\r\n") == 100
+//   RangeLength("...\r\nContent-Range: bytes */200\r\n") == 200
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// The status code of the status line; 0 when the block holds none.
+int ResponseStatus(std::string_view headers);
+
+// The value of the first header line of that name (letter case ignored) as
+// a number of bytes; nothing when it is missing or not a whole number.
+std::optional<int64_t> HeaderNumber(std::string_view headers, std::string_view name);
+
+// The first byte position of a "Content-Range: bytes FIRST-LAST/LENGTH".
+std::optional<int64_t> RangeStart(std::string_view headers);
+
+// The whole length of a "Content-Range: bytes FIRST-LAST/LENGTH" or
+// "Content-Range: bytes */LENGTH"; nothing when it is "*" or missing.
+std::optional<int64_t> RangeLength(std::string_view headers);

@@ -1,0 +1,111 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>varnoke</name>
+    <message>
+        <source>usage: varnoke info|get [--json] [-q] [-j N] [-o DIR] ADDRESS...</source>
+        <translation>用法：varnoke info|get [--json] [-q] [-j N] [-o DIR] 地址...</translation>
+    </message>
+    <message>
+        <source>usage: varnoke info [--json] [-q] [-j N] ADDRESS...
+       varnoke get [--json] [-q] [-j N] [-o DIR] ADDRESS...
+       varnoke --help | --version
+Without arguments, varnoke opens its window.
+
+  info              print the name, duration, cover and link of each sound page
+  get               the same, and save the sound and its cover
+
+  --json            one JSON object per address, one a line
+  -o, --output DIR  where get saves the files (default: the current directory)
+  -j, --jobs N      work on up to N addresses at once (default: 1)
+  -q, --quiet       print errors only
+  -h, --help        show this help
+  --version         show the version
+
+With no address, or "-" among them, addresses are read from standard
+input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
+2 usage error, 130 or 143 stopped by SIGINT or SIGTERM.</source>
+        <translation>用法：varnoke info [--json] [-q] [-j N] 地址...
+      varnoke get [--json] [-q] [-j N] [-o 目录] 地址...
+      varnoke --help | --version
+不带参数时，varnoke 打开窗口。
+
+  info              显示每个声音页面的名称、时长、封面和链接
+  get               同上，并保存声音及其封面
+
+  --json            每个地址输出一个 JSON 对象，每行一个
+  -o, --output 目录 get 保存文件的目录（默认：当前目录）
+  -j, --jobs N      同时处理至多 N 个地址（默认：1）
+  -q, --quiet       只显示错误
+  -h, --help        显示本帮助
+  --version         显示版本
+
+没有给出地址，或地址中有“-”时，从标准输入读取地址，每行一个。
+退出码：0 全部地址成功，1 有地址失败，2 用法错误，130 或 143 被 SIGINT 或 SIGTERM 中止。</translation>
+    </message>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation>选项 %1 需要一个值</translation>
+    </message>
+    <message>
+        <source>%1 is already there; skipped</source>
+        <translation>%1 已存在，跳过</translation>
+    </message>
+    <message>
+        <source>unknown command '%1'</source>
+        <translation>未知命令“%1”</translation>
+    </message>
+    <message>
+        <source>-j needs a whole number of at least 1, not '%1'</source>
+        <translation>-j 需要不小于 1 的整数，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>unknown option '%1'</source>
+        <translation>未知选项“%1”</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>没有给出命令</translation>
+    </message>
+    <message>
+        <source>cannot create %1: %2</source>
+        <translation>无法创建 %1：%2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>the transfer broke off (connection lost or time-out)</source>
+        <translation>传输中断（连接断开或超时）</translation>
+    </message>
+    <message>
+        <source>the transfer ended after %1 of %2 bytes</source>
+        <translation>传输在 %2 字节中的 %1 字节处结束</translation>
+    </message>
+    <message>
+        <source>not an http or https link: %1</source>
+        <translation>不是 http 或 https 链接：%1</translation>
+    </message>
+    <message>
+        <source>%1 is in the way: it is not a file</source>
+        <translation>%1 已存在且不是文件</translation>
+    </message>
+    <message>
+        <source>HTTP status %1</source>
+        <translation>HTTP 状态 %1</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>剩余 %1</translation>
+    </message>
+    <message>
+        <source>no connection, or no answer in time</source>
+        <translation>无法连接，或未及时应答</translation>
+    </message>
+    <message>
+        <source>no sound link on the page</source>
+        <translation>页面上没有声音链接</translation>
+    </message>
+</context>
+</TS>

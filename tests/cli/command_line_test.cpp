@@ -1,0 +1,539 @@
+// The real program run with arguments, without a display, against sound
+// sites on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "child_process.h"
+#include "sound_site.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSeparator(73, '=');
+
+// A fresh directory for one test; the program's own data home lives in it,
+// so a write to drive C would show.
+class TempDirectory {
+   public:
+    TempDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "varnoke-cli-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDirectory() { fs::remove_all(path_); }
+    const fs::path& Path() const { return path_; }
+
+   private:
+    fs::path path_;
+};
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Write(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::set<std::string> Names(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string Block(std::string_view name, std::string_view duration, std::string_view cover, std::string_view link) {
+    return kSeparator + "\n\n声音名称：" + std::string(name) + "\n\n声音时长：" + std::string(duration) +
+           "\n\n声音封面：" + std::string(cover) + "\n\nEcho链接：" + std::string(link) + "\n\n" + kSeparator + "\n";
+}
+
+// Bytes that differ from position to position, so a misplaced piece shows.
+std::string Body(size_t size) {
+    std::string body(size, 0);
+    for (size_t i = 0; i < size; ++i) body[i] = char((i * 7 + i / 251) & 0xFF);
+    return body;
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class CommandLine : public ::testing::Test {
+   protected:
+    ChildResult Run(std::vector<std::string> arguments, std::string input = {},
+                    std::vector<std::pair<std::string, std::string>> environment = {}) {
+        return Child(Options(std::move(arguments), std::move(input), std::move(environment))).Wait();
+    }
+
+    ChildOptions Options(std::vector<std::string> arguments, std::string input = {},
+                         std::vector<std::pair<std::string, std::string>> environment = {}) {
+        arguments.insert(arguments.begin(), VARNOKE_EXECUTABLE);
+        environment.emplace_back("XDG_DATA_HOME", (home_.Path() / "data").string());
+        environment.emplace_back("HOME", home_.Path().string());
+        return {.arguments = std::move(arguments), .input = std::move(input), .environment = std::move(environment)};
+    }
+
+    void TearDown() override {
+        // Nothing of the window's start-up ran: drive C was never made.
+        EXPECT_FALSE(fs::exists(home_.Path() / "data"));
+    }
+
+    TempDirectory home_;
+    TempDirectory out_;
+};
+
+// --- info: blocks and JSON, and the failures each address can have ---
+
+struct InfoCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "{site}" stands for the site's address, "{closed}" for a closed port's
+    int exitCode;
+    std::string out;  // "{site}" as above
+    std::string err;
+};
+
+void PrintTo(const InfoCase& c, std::ostream* out) { *out << c.name; }
+
+class InfoCases : public CommandLine, public ::testing::WithParamInterface<InfoCase> {};
+
+std::string Expand(std::string text, const std::string& site, const std::string& closed) {
+    for (const auto& [key, value] : {std::pair{std::string("{site}"), site}, std::pair{std::string("{closed}"), closed}})
+        for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    return text;
+}
+
+TEST_P(InfoCases, PrintsWhatEachAddressGave) {
+    const InfoCase& c = GetParam();
+    SoundSite site;
+    site.Add("/sound/1", SoundPage("http://cdn.example/s/1.mp3?a=1&amp;b=2", "03:25",
+                                       "http://cdn.example/c/1.jpg", "夏日的风 &amp; &#38632;&#x58F0; &lt;b&gt;"));
+    site.Add("/sound/2", SoundPage("http://cdn.example/s/2.mp3", "00:48", "", "雨"));
+    site.Add("/nolink", "<html><h1 class=\"s_name\"  title=\"无\">无</h1></html>");
+    const std::string origin = site.Address("");
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) arguments.push_back(Expand(argument, origin, closed));
+
+    const ChildResult result = Run(arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.out, Expand(c.out, origin, closed));
+    EXPECT_EQ(result.err, Expand(c.err, origin, closed));
+}
+
+const std::string kBlock1 =
+    Block("夏日的风 & 雨声 <b>", "03:25", "http://cdn.example/c/1.jpg", "http://cdn.example/s/1.mp3?a=1&b=2");
+const std::string kJson1 =
+    R"({"address":"{site}/sound/1","name":"夏日的风 & 雨声 <b>","duration":"03:25",)"
+    R"("cover":"http://cdn.example/c/1.jpg","link":"http://cdn.example/s/1.mp3?a=1&b=2"})"
+    "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, InfoCases,
+    ::testing::Values(
+        InfoCase{"Block", {"info", "{site}/sound/1"}, 0, kBlock1, ""},
+        InfoCase{"Blocks", {"info", "{site}/sound/1", "{site}/sound/2"}, 0,
+                 kBlock1 + Block("雨", "00:48", "", "http://cdn.example/s/2.mp3"), ""},
+        InfoCase{"Json", {"info", "--json", "{site}/sound/1"}, 0, kJson1, ""},
+        InfoCase{"NoLinkMarker", {"info", "{site}/nolink"}, 1, "", "{site}/nolink: no sound link on the page\n"},
+        InfoCase{"NotFound", {"info", "--json", "{site}/missing"}, 1,
+                 R"({"address":"{site}/missing","error":"HTTP status 404"})"
+                 "\n",
+                 "{site}/missing: HTTP status 404\n"},
+        InfoCase{"ServerError", {"info", "{site}/500"}, 1, "", "{site}/500: HTTP status 500\n"},
+        InfoCase{"Unreachable", {"info", "--json", "{closed}/sound/1"}, 1,
+                 R"({"address":"{closed}/sound/1","error":"no connection, or no answer in time"})"
+                 "\n",
+                 "{closed}/sound/1: no connection, or no answer in time\n"},
+        InfoCase{"OneFailedAmongGood", {"info", "--json", "-q", "{site}/sound/1", "{site}/500", "{site}/sound/1"}, 1,
+                 kJson1 + R"({"address":"{site}/500","error":"HTTP status 500"})" "\n" + kJson1,
+                 "{site}/500: HTTP status 500\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, FetchesEachPageOnceWithTheWindowsRequest) {
+    SoundSite site;
+    site.Add("/sound/1", SoundPage("http://cdn.example/s/1.mp3", "1", "", "x"));
+    ASSERT_EQ(Run({"info", site.Address("/sound/1")}).exitCode, 0);
+    const auto requests = site.RequestsFor("/sound/1");
+    ASSERT_EQ(requests.size(), 1u);
+    const std::vector<std::string> lines = requests[0].HeaderLines();
+    for (const std::string& expected : std::vector<std::string>{
+             "Accept: */*", "Referer: " + site.Address("/sound/1"), "Accept-Language: zh-cn",
+             "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+}
+
+// --- JSON that a JSON parser accepts, whatever the page holds ---
+
+TEST_F(CommandLine, JsonStaysValidForAnyBytes) {
+    SoundSite site;
+    const std::string hostile = std::string("q\"b\\s\x01\x1f\t\x7f ") + "\xff\xc3(\xe4\xb8 \xed\xa0\x80 &#0; &#xD800;";
+    site.Add("/sound/1", SoundPage("http://cdn.example/" + hostile, hostile, hostile, hostile));
+    site.Add("/sound/nul", SoundPage("http://cdn.example/1.mp3", "1", "", "a") + std::string("\0tail", 5));
+    const ChildResult result =
+        Run({"info", "--json", site.Address("/sound/1"), site.Address("/sound/nul"), site.Address("/sound/\x01\"")});
+    EXPECT_EQ(result.exitCode, 1);  // the last page is not there
+    // The parser reads the lines back, strictly, and writes them out in ASCII.
+    const ChildResult parsed = RunChild(
+        {.arguments = {"/usr/bin/python3", "-c",
+                       "import json, sys\n"
+                       "for line in sys.stdin.buffer.read().decode('utf-8').splitlines():\n"
+                       "    print(json.dumps(json.loads(line), ensure_ascii=True))\n"},
+         .input = result.out});
+    ASSERT_EQ(parsed.exitCode, 0) << parsed.err << result.out;
+    const std::string value = R"(q\"b\\s\u0001\u001f\t\u007f \ufffd\ufffd(\ufffd \ufffd\ufffd\ufffd \ufffd \ufffd)";
+    std::istringstream lines(parsed.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_NE(line.find(R"("name": ")" + value + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find(R"("link": "http://cdn.example/)" + value + "\""), std::string::npos) << line;
+    std::getline(lines, line);
+    EXPECT_NE(line.find(R"("name": "a")"), std::string::npos) << line;
+    std::getline(lines, line);
+    EXPECT_NE(line.find(R"(/sound/\u0001\"", "error": "HTTP status 404")"), std::string::npos) << line;
+}
+
+// --- get: file names, every file inside the directory ---
+
+struct NameCase {
+    const char* test;
+    std::string soundName;
+    std::string link;  // path on the site
+    std::string expected;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.test; }
+
+class FileNames : public CommandLine, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(FileNames, LandInsideTheDirectory) {
+    const NameCase& c = GetParam();
+    SoundSite site;
+    site.Add("/sound/3638", SoundPage(site.Address(c.link), "1", site.Address("/c/9"), c.soundName));
+    site.Add(c.link, "sound");
+    site.Add("/c/9", "cover");
+    const fs::path directory = out_.Path() / "dir";
+    const ChildResult result = Run({"get", "-o", directory.string(), site.Address("/sound/3638")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string base = c.expected.substr(0, c.expected.rfind('.'));
+    EXPECT_EQ(Names(directory), (std::set<std::string>{c.expected, base + ".jpg"}));
+    EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"dir"});
+    EXPECT_EQ(Read(directory / c.expected), "sound");
+    EXPECT_LE(c.expected.size() + 5, 255u);
+}
+
+std::string Chinese(size_t characters) {
+    std::string text;
+    for (size_t i = 0; i < characters; ++i) text += "声";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNames,
+    ::testing::Values(NameCase{"Plain", "夏日", "/s/1.m4a", "夏日.m4a"},
+                      NameCase{"ParentSegments", "../../x", "/s/1.mp3", "_.._x.mp3"},
+                      NameCase{"Slash", "a/b", "/s/1.mp3", "a_b.mp3"},
+                      NameCase{"ControlBytes", "a\x01\x1b[2Jb", "/s/1.mp3", "a__[2Jb.mp3"},
+                      NameCase{"LongChinese", Chinese(100), "/s/1.mp3", Chinese(82) + ".mp3"},
+                      NameCase{"Empty", "", "/s/1.mp3", "3638.mp3"},
+                      NameCase{"Dot", ".", "/s/1.mp3", "3638.mp3"},
+                      NameCase{"DashRf", "-rf", "/s/1.mp3", "rf.mp3"},
+                      NameCase{"NoExtension", "风", "/s/sound?id=1.x", "风.mp3"}),
+    [](const auto& info) { return std::string(info.param.test); });
+
+// --- get: resume, restart, skip ---
+
+TEST_F(CommandLine, ResumesAPartialFileWithARangeForTheRest) {
+    SoundSite site;
+    const std::string body = Body(300000);
+    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Add("/s/1.mp3", body);
+    Write(out_.Path() / "雨.mp3.part", body.substr(0, 100000));
+    const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto requests = site.RequestsFor("/s/1.mp3");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(RangeOf(requests[0]), "bytes=100000-");
+    EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == body);
+    EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3"});
+}
+
+TEST_F(CommandLine, FinishesAPartialFileThatHoldsTheWholeSound) {
+    SoundSite site;
+    const std::string body = Body(300000);
+    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Add("/s/1.mp3", body);
+    Write(out_.Path() / "雨.mp3.part", body);
+    const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto requests = site.RequestsFor("/s/1.mp3");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(RangeOf(requests[0]), "bytes=300000-");
+    EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == body);
+    EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3"});
+}
+
+TEST_F(CommandLine, StartsAgainWhenTheServerIgnoresTheRange) {
+    SoundSite site(/*honourRange=*/false);
+    const std::string body = Body(300000);
+    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Add("/s/1.mp3", body);
+    Write(out_.Path() / "雨.mp3.part", "stale bytes that are not the start");
+    const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(RangeOf(site.RequestsFor("/s/1.mp3").at(0)), "bytes=34-");
+    EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == body);
+}
+
+TEST_F(CommandLine, SkipsAFileThatIsAlreadyComplete) {
+    SoundSite site;
+    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", site.Address("/c/1.png"), "雨"));
+    site.Add("/s/1.mp3", "new sound");
+    site.Add("/c/1.png", "cover");
+    Write(out_.Path() / "雨.mp3", "kept");
+    const ChildResult result = Run({"get", "--json", "-o", out_.Path().string(), site.Address("/sound/1")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(site.RequestsFor("/s/1.mp3").empty());
+    EXPECT_EQ(Read(out_.Path() / "雨.mp3"), "kept");
+    EXPECT_EQ(Read(out_.Path() / "雨.png"), "cover");
+    EXPECT_NE(result.out.find(R"("file":"雨.mp3","cover_file":"雨.png")"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "雨.mp3 is already there; skipped\n");
+}
+
+TEST_F(CommandLine, DrawsProgressOnlyOnATerminal) {
+    SoundSite site;
+    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Add("/s/1.mp3", Body(300000));
+    struct ProgressCase {
+        bool terminal;
+        std::vector<std::string> options;
+        bool drawn;
+    };
+    for (const ProgressCase& c : {ProgressCase{true, {}, true}, ProgressCase{true, {"-q"}, false},
+                                  ProgressCase{false, {}, false}}) {
+        fs::remove_all(out_.Path() / "d");
+        std::vector<std::string> arguments{"get", "-o", (out_.Path() / "d").string(), site.Address("/sound/1")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ChildOptions options = Options(arguments);
+        options.stderrTerminal = c.terminal;
+        const ChildResult result = Child(options).Wait();
+        EXPECT_EQ(result.exitCode, 0);
+        // The last drawing of the line: the whole file, then the line ends.
+        const std::string finalLine = "\r雨.mp3  293 KiB / 293 KiB  100%  ";
+        const size_t drawn = result.err.find(finalLine);
+        EXPECT_EQ(drawn != std::string::npos, c.drawn) << result.err;
+        if (c.drawn) {
+            EXPECT_TRUE(result.err.ends_with("\x1b[K\r\n")) << result.err;  // the terminal's line end
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
+    }
+}
+
+TEST_F(CommandLine, RefusesALinkThatIsNotHttp) {
+    SoundSite site;
+    site.Add("/sound/1", SoundPage("file:///etc/passwd", "1", "", "x"));
+    const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, site.Address("/sound/1") + ": not an http or https link: file:///etc/passwd\n");
+    EXPECT_TRUE(Names(out_.Path()).empty());
+}
+
+// --- get: failures part way keep the .part and never leave a complete-looking file ---
+
+TEST_F(CommandLine, AWriteThatFailsIsReported) {
+    SoundSite site;
+    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Add("/s/1.mp3", Body(1 << 20));
+    ChildOptions options = Options({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
+    options.fileSizeLimit = 64 * 1024;
+    const ChildResult result = Child(options).Wait();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, site.Address("/sound/1") + ": cannot write " + (out_.Path() / "雨.mp3.part").string() +
+                              ": File too large\n");
+    EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3.part"});
+}
+
+// A site whose sound stops after half its body and then sends nothing more.
+struct StallingSite {
+    std::string body = Body(400000);
+    std::string page;
+    std::atomic<bool> halfSent = false;
+    LoopbackServer server{[this](LoopbackConnection& connection) {
+        const std::optional<ReceivedRequest> request = connection.ReadRequest();
+        if (!request) return;
+        if (RequestPath(*request) != "/s/1.mp3") {
+            connection.Send(HttpResponse("200 OK", "", page));
+            return;
+        }
+        const std::string full = HttpResponse("200 OK", "", body);
+        connection.Send(full.substr(0, full.size() - body.size() / 2));
+        halfSent = true;
+        connection.WaitForHangUp();
+    }};
+    StallingSite() { page = SoundPage(server.Address("/s/1.mp3"), "1", "", "雨"); }
+};
+
+TEST_F(CommandLine, AStalledDownloadEndsWithAnErrorAndKeepsThePart) {
+    StallingSite site;
+    const ChildResult result = Run({"get", "-o", out_.Path().string(), site.server.Address("/sound/1")}, {},
+                                   {{"VARNOKE_HTTP_STALL_SECONDS", "1"}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              site.server.Address("/sound/1") + ": the transfer broke off (connection lost or time-out)\n");
+    EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3.part"});
+    EXPECT_TRUE(Read(out_.Path() / "雨.mp3.part") == site.body.substr(0, site.body.size() / 2));
+}
+
+class StopSignals : public CommandLine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignals, StopAtOnceAndKeepThePart) {
+    StallingSite site;
+    Child child(Options({"get", "-o", out_.Path().string(), site.server.Address("/sound/1")}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!site.halfSent && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto started = std::chrono::steady_clock::now();
+    kill(child.Pid(), GetParam());
+    const ChildResult result = child.Wait();
+    // At once, not after the stall limit of 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(result.exitCode, 128 + GetParam());
+    EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3.part"});
+    // Whatever it holds is the start of the sound, ready to resume from.
+    const std::string part = Read(out_.Path() / "雨.mp3.part");
+    EXPECT_TRUE(site.body.starts_with(part));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return info.param == SIGINT ? "Interrupt" : "Terminate"; });
+
+// --- many addresses ---
+
+TEST_F(CommandLine, ReadsAddressesFromStandardInput) {
+    SoundSite site;
+    site.Add("/sound/1", SoundPage("http://cdn.example/1.mp3", "1", "", "一"));
+    site.Add("/sound/2", SoundPage("http://cdn.example/2.mp3", "2", "", "二"));
+    const std::string input = site.Address("/sound/1") + "\n\n# a comment\n  " + site.Address("/sound/2") + "  \r\n";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"info", "--json"}, std::vector<std::string>{"info", "--json", "-"}}) {
+        const ChildResult result = Run(arguments, input);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, R"({"address":")" + site.Address("/sound/1") +
+                                  R"(","name":"一","duration":"1","cover":"","link":"http://cdn.example/1.mp3"})" "\n" +
+                                  R"({"address":")" + site.Address("/sound/2") +
+                                  R"(","name":"二","duration":"2","cover":"","link":"http://cdn.example/2.mp3"})" "\n");
+    }
+}
+
+TEST_F(CommandLine, ManyAtOnceKeepTheOrderOfTheAddresses) {
+    // Later pages answer sooner, so they finish first.
+    httplib::Server server;
+    constexpr int kPages = 8;
+    server.Get(R"(/sound/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        const int number = std::stoi(request.matches[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 * (kPages - number)));
+        response.set_content(SoundPage("http://cdn.example/" + std::to_string(number) + ".mp3", "1", "", "n"),
+                             "text/html");
+    });
+    server.new_task_queue = [] { return new httplib::ThreadPool(kPages); };
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<std::string> arguments{"info", "--json", "-j", "4"};
+    std::string expected;
+    for (int i = 0; i < kPages; ++i) {
+        const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/sound/" + std::to_string(i);
+        arguments.push_back(address);
+        expected += R"({"address":")" + address + R"(","name":"n","duration":"1","cover":"","link":"http://cdn.example/)" +
+                    std::to_string(i) + ".mp3\"}\n";
+    }
+    const ChildResult result = Run(arguments);
+    server.stop();
+    serving.join();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+}
+
+// --- usage, help, version, language ---
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+
+class UsageErrors : public CommandLine, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrors, ExitWithTwoAndAUsageHint) {
+    const ChildResult result = Run(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "varnoke: " + GetParam().message +
+                              "\nusage: varnoke info|get [--json] [-q] [-j N] [-o DIR] ADDRESS...\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageErrors,
+    ::testing::Values(UsageCase{"UnknownOption", {"info", "--bogus", "a"}, "unknown option '--bogus'"},
+                      UsageCase{"UnknownCommand", {"fetch", "a"}, "unknown command 'fetch'"},
+                      UsageCase{"MissingJobs", {"info", "a", "-j"}, "option -j needs a value"},
+                      UsageCase{"ZeroJobs", {"info", "-j", "0", "a"}, "-j needs a whole number of at least 1, not '0'"},
+                      UsageCase{"WordJobs", {"info", "--jobs=many", "a"},
+                                "-j needs a whole number of at least 1, not 'many'"},
+                      UsageCase{"MissingDirectory", {"get", "a", "-o"}, "option -o needs a value"},
+                      UsageCase{"OptionsOnly", {"--json"}, "no command given"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, VersionAndHelp) {
+    const ChildResult version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "varnoke 1.0.0\n");
+    const ChildResult help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: varnoke info")) << help.out;
+}
+
+TEST_F(CommandLine, SpeaksChineseUnderAChineseLocale) {
+    SoundSite site;
+    struct LocaleCase {
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool chinese;
+    };
+    for (const LocaleCase& c : {LocaleCase{{{"LANG", "zh_CN.UTF-8"}}, true},
+                                LocaleCase{{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "zh_TW.UTF-8"}}, true},
+                                LocaleCase{{{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "C"}}, false},
+                                LocaleCase{{}, false}}) {
+        const ChildResult result = Run({"info", "--json", site.Address("/missing")}, {}, c.environment);
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string reason = c.chinese ? "HTTP 状态 404" : "HTTP status 404";
+        EXPECT_EQ(result.err, site.Address("/missing") + ": " + reason + "\n");
+        EXPECT_EQ(result.out, R"({"address":")" + site.Address("/missing") + R"(","error":")" + reason + "\"}\n");
+        EXPECT_EQ(Run({"--help"}, {}, c.environment).out.starts_with("用法"), c.chinese);
+    }
+}
+
+}  // namespace

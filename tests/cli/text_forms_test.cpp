@@ -1,0 +1,109 @@
+// The command line's text forms: decoded references, well-formed UTF-8,
+// JSON strings, file names and response headers.
+#include <gtest/gtest.h>
+
+#include "cli/file_names.h"
+#include "cli/http_headers.h"
+#include "cli/json.h"
+#include "cli/sound_page.h"
+#include "cli/utf8.h"
+
+namespace {
+
+struct Conversion {
+    std::string in;
+    std::string out;
+};
+
+TEST(CharacterReferences, DecodeTheFiveNamedAndEveryNumericForm) {
+    for (const auto& [in, out] : std::vector<Conversion>{
+             {"a&amp;b&lt;c&gt;d&quot;e&#39;f", "a&b<c>d\"e'f"},
+             {"&#20013;&#x4E2D;&#X4e2d;", "中中中"},
+             {"&amp;amp;", "&amp;"},                                  // one pass only
+             {"&nbsp; &copy &#; &#x; &#12 &", "&nbsp; &copy &#; &#x; &#12 &"},  // left as written
+             {"&#0;&#xD800;&#x110000;&#99999999999;", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+         })
+        EXPECT_EQ(DecodeCharacterReferences(in), out) << in;
+}
+
+TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
+    for (const auto& [in, out] : std::vector<Conversion>{
+             {"plain 中文", "plain 中文"},
+             {"a\xFF" "b", "a\uFFFD" "b"},
+             {"\xE4\xB8", "\uFFFD"},           // cut short: one for the valid prefix
+             {"\xC0\xAF", "\uFFFD\uFFFD"},     // overlong
+             {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
+             {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+             {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
+         })
+        EXPECT_EQ(ValidUtf8(in), out);
+    EXPECT_EQ(Utf8Prefix("中文", 5), "中");
+    EXPECT_EQ(Utf8Prefix("中文", 6), "中文");
+}
+
+TEST(Json, EscapesWhatJsonRequires) {
+    EXPECT_EQ(JsonString(std::string("q\"b\\\n\t\x01\x1f\x7f\0z", 11)), R"("q\"b\\\n\t\u0001\u001f)" "\x7f" R"(\u0000z")");
+    EXPECT_EQ(JsonObject({{"address", "a"}, {"error", "\xFF"}}), "{\"address\":\"a\",\"error\":\"\uFFFD\"}");
+}
+
+struct NameCase {
+    std::string name;
+    std::string page;
+    std::string extension;
+    std::string expected;
+};
+
+TEST(FileNames, AreSafeAndFitTheFileSystem) {
+    const std::string page = "http://echo.example/sound/3638?from=list";
+    std::string chinese300;
+    for (int i = 0; i < 100; ++i) chinese300 += "声";
+    std::string chinese82;
+    for (int i = 0; i < 82; ++i) chinese82 += "声";
+    for (const auto& [name, pageAddress, extension, expected] : std::vector<NameCase>{
+             {"夏日的风", page, ".mp3", "夏日的风.mp3"},
+             {"../../x", page, ".mp3", "_.._x.mp3"},
+             {"a/b", page, ".mp3", "a_b.mp3"},
+             {std::string("a\0b\x01\x7f", 5), page, ".mp3", "a_b__.mp3"},
+             {" -rf ", page, ".mp3", "rf.mp3"},
+             {".", page, ".mp3", "3638.mp3"},
+             {"..", page, ".mp3", "3638.mp3"},
+             {"", page, ".jpg", "3638.jpg"},
+             {"", "http://echo.example/", ".mp3", "sound.mp3"},
+             {"", "http://echo.example/a/..", ".mp3", "sound.mp3"},
+             {"\xFF", page, ".mp3", "\uFFFD.mp3"},
+             {chinese300, page, ".mp3", chinese82 + ".mp3"},
+         }) {
+        const std::string safe = SafeFileName(name, pageAddress, extension);
+        EXPECT_EQ(safe, expected);
+        EXPECT_LE(safe.size() + kPartSuffix.size(), kMaxFileNameBytes);
+    }
+}
+
+TEST(FileNames, TakeTheExtensionOfTheLinksPath) {
+    for (const auto& [address, expected] : std::vector<Conversion>{
+             {"http://cdn.example/a/b.m4a?sig=x.y", ".m4a"},
+             {"http://cdn.example/a/b.MP3#t=1", ".MP3"},
+             {"http://cdn.example/a.b/c", ".mp3"},
+             {"http://cdn.example/a/b.", ".mp3"},
+             {"http://cdn.example/a/b.mp3%2F..%2F", ".mp3"},
+             {"http://cdn.example.org", ".mp3"},
+             {"http://cdn.example/x.verylongextension", ".mp3"},
+         })
+        EXPECT_EQ(ExtensionOf(address, ".mp3"), expected) << address;
+}
+
+TEST(ResponseHeaders, GiveStatusLengthAndRange) {
+    const std::string headers =
+        "HTTP/1.1 206 Partial Content\r\ncontent-LENGTH: 200\r\nContent-Range: bytes 100-299/300\r\n";
+    EXPECT_EQ(ResponseStatus(headers), 206);
+    EXPECT_EQ(HeaderNumber(headers, "Content-Length"), 200);
+    EXPECT_EQ(RangeStart(headers), 100);
+    EXPECT_EQ(ResponseStatus(std::string(5000, ' ')), 0);
+    EXPECT_EQ(HeaderNumber("HTTP/1.1 200 OK\r\nContent-Length: 12x\r\n", "content-length"), std::nullopt);
+    EXPECT_EQ(RangeLength(headers), 300);
+    EXPECT_EQ(RangeStart("HTTP/1.1 416 No\r\nContent-Range: bytes */300\r\n"), std::nullopt);
+    EXPECT_EQ(RangeLength("HTTP/1.1 416 No\r\nContent-Range: bytes */300\r\n"), 300);
+    EXPECT_EQ(RangeLength("HTTP/1.1 206 OK\r\nContent-Range: bytes 0-1/*\r\n"), std::nullopt);
+}
+
+}  // namespace
