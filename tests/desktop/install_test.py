@@ -40,6 +40,11 @@ def png_size(path):
     return struct.unpack(">II", header[16:24])
 
 
+def project_version():
+    with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as project:
+        return re.search(r"project\(Varnoke VERSION (\S+)", project.read()).group(1)
+
+
 def install(destination, prefix):
     environment = dict(os.environ, DESTDIR=destination) if destination else os.environ
     return run([CMAKE, "--install", BUILD, "--prefix", prefix], env=environment)
@@ -60,6 +65,12 @@ class InstalledLayout(unittest.TestCase):
 
     def path(self, relative):
         return os.path.join(self.prefix, relative)
+
+    def test_the_installed_program_tells_its_version_without_a_display(self):
+        environment = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
+        told = run([self.path("bin/varnoke"), "--version"], cwd="/", env=environment)
+        self.assertEqual(told.returncode, 0, told.stderr)
+        self.assertEqual(told.stdout.splitlines()[0], f"varnoke {project_version()}")
 
     def test_the_prefix_holds_exactly_the_listed_files(self):
         self.assertEqual(files_under(self.root), ["usr/" + name for name in expected_files()])
@@ -106,9 +117,8 @@ class InstalledLayout(unittest.TestCase):
                          [["docs", "main-window.png"], ["docs", "listen-window.png"]])
         for image in images:
             self.assertTrue(os.path.isfile(os.path.join(SOURCE, "docs", image.rsplit("/", 1)[-1])), image)
-        with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as project:
-            version = re.search(r"project\(Varnoke VERSION (\S+)", project.read()).group(1)
-        self.assertEqual([release.get("version") for release in component.findall("releases/release")], [version])
+        self.assertEqual([release.get("version") for release in component.findall("releases/release")],
+                         [project_version()])
         self.assertEqual(component.find("content_rating").get("type"), "oars-1.1")
 
     def test_icons_are_the_asset_script_drawing_at_their_theme_sizes(self):
@@ -137,9 +147,11 @@ class InstalledLayout(unittest.TestCase):
         cases = [
             ("varnoke ", "info get --help --version"),
             ("varnoke i", "info"),
-            ("varnoke info --j", "--json"),
-            ("varnoke get -", "-q -j --json -o --help"),
+            ("varnoke info --j", "--jobs --json"),
+            ("varnoke get -", "-q --quiet -j --jobs --json -o --output -h --help"),
+            ("varnoke info --", "--quiet --jobs --json --help"),
             ("varnoke get -o sou", "sounds"),
+            ("varnoke get --output sou", "sounds"),
             ("varnoke info -j ", ""),
         ]
         script = ('source "$1"; read -ra COMP_WORDS <<<"$2"; [[ $2 == *" " ]] && COMP_WORDS+=("");'
