@@ -126,46 +126,69 @@ void ParseOnTheUiThread(QWidget* window) {
     for (int line = 1; line <= kInfoBlockLines; ++line) AppendText(information, InfoBlockLine(line));
 }
 
-// One parse, run from the event loop as a click would run it; the longest
-// gap between two turns of the loop meanwhile, in milliseconds.
-double TimedParse(QWidget* window, void (*parse)(QWidget*)) {
+struct TimedRun {
+    double milliseconds = 0;
+    double longestGap = 0;  // between two turns of the event loop, in ms
+};
+
+// One parse, run from the event loop as a click would run it.
+TimedRun TimedParse(QWidget* window, void (*parse)(QWidget*)) {
     LoopGapWatch watch;
-    double longestGap = 0;
+    QElapsedTimer clock;
+    TimedRun run;
     QTimer::singleShot(0, [&] {
         watch.Start();
+        clock.start();
         parse(window);
-        longestGap = watch.Stop();
+        run.milliseconds = double(clock.nsecsElapsed()) / 1e6;
+        run.longestGap = watch.Stop();
         QCoreApplication::exit();
     });
     QCoreApplication::exec();
-    return longestGap;
+    return run;
 }
 
-void RunParses(benchmark::State& state, void (*parse)(QWidget*)) {
+// The parse command and the parse on the UI thread, one after the other in
+// each iteration, so that whatever else the machine does weighs on both
+// alike. The iteration's time is the parse command's; the counters give
+// both means, their ratio and each one's longest gap.
+void BM_ParseSoundPage(benchmark::State& state) {
     const std::string address = PageAddress(state.range(0));
     QWidget* window = CreateMainWindow();
     window->show();
     if (!QTest::qWaitForWindowExposed(window)) state.SkipWithError("the window never showed");
     window->findChild<QLineEdit*>(u"编辑框_地址"_s)->setText(QString::fromStdString(address));
     auto* information = window->findChild<QPlainTextEdit*>(u"编辑框_信息"_s);
-    // The first fetch of a run loads the HTTP layer: not part of a parse.
-    TimedParse(window, parse);
-    double longestGap = 0;
-    for (auto _ : state) {
-        longestGap = std::max(longestGap, TimedParse(window, parse));
-        state.PauseTiming();
+    // Painting what the last parse and the clearing changed belongs to
+    // neither parse, wherever it would let that happen.
+    const auto clear = [information] {
         information->clear();
-        state.ResumeTiming();
+        QTest::qWait(30);
+    };
+    // The first fetch of a run loads the HTTP layer: not part of a parse.
+    TimedParse(window, ParseSoundPage);
+    double commandTime = 0, uiThreadTime = 0, commandGap = 0, uiThreadGap = 0;
+    for (auto _ : state) {
+        clear();
+        const TimedRun parsed = TimedParse(window, ParseSoundPage);
+        clear();
+        const TimedRun blocking = TimedParse(window, ParseOnTheUiThread);
+        state.SetIterationTime(parsed.milliseconds / 1e3);
+        commandTime += parsed.milliseconds;
+        uiThreadTime += blocking.milliseconds;
+        commandGap = std::max(commandGap, parsed.longestGap);
+        uiThreadGap = std::max(uiThreadGap, blocking.longestGap);
     }
-    state.counters["longest_gap_ms"] = longestGap;
+    const double iterations = double(state.iterations());
+    state.counters["command_ms"] = commandTime / iterations;
+    state.counters["ui_thread_ms"] = uiThreadTime / iterations;
+    state.counters["ratio"] = commandTime / uiThreadTime;
+    state.counters["command_gap_ms"] = commandGap;
+    state.counters["ui_thread_gap_ms"] = uiThreadGap;
     delete window;
 }
-
-void BM_ParseSoundPage(benchmark::State& state) { RunParses(state, ParseSoundPage); }
-void BM_ParseOnTheUiThread(benchmark::State& state) { RunParses(state, ParseOnTheUiThread); }
-
-BENCHMARK(BM_ParseSoundPage)->Arg(200 << 10)->Arg(64 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ParseOnTheUiThread)->Arg(200 << 10)->Arg(64 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseSoundPage)->Arg(200 << 10)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSoundPage)->Arg(64 << 20)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
