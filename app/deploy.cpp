@@ -14,16 +14,6 @@
 
 namespace {
 
-bool WriteAll(int file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(size_t(written));
-    }
-    return true;
-}
-
 // Opens a new file beside `target` for writing; -1 when none can be made.
 int CreateSibling(const std::string& target, std::string& siblingPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -17,7 +17,9 @@
 #include "cli/sound_page.h"
 #include "platform/wininet.h"
 #include "runtime/library.h"
+#include "runtime/paths.h"
 #include "text/more.h"
+#include "web/internet_handle.h"
 #include "web/url.h"
 
 namespace {
@@ -28,13 +30,6 @@ constexpr uint32_t kWritePiece = 1024 * 1024;
 constexpr auto kWriteInterval = std::chrono::milliseconds(100);
 constexpr uint32_t kHeaderBufferLength = 8 * 1024;
 const char* const kAgent = "varnoke/" VARNOKE_VERSION;
-
-struct CloseInternetHandle {
-    void operator()(void* handle) const {
-        BoundFunction<decltype(InternetCloseHandle)>(kInternetCloseHandle)(handle);
-    }
-};
-using InternetHandle = std::unique_ptr<void, CloseInternetHandle>;
 
 // The handles of one request, closed together, the request first.
 struct Request {
@@ -99,19 +94,6 @@ std::string RawHeaders(void* request) {
     return std::string(buffer.data(), length);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
 // Copies the response body to the file at its current position; an error
 // message, or empty when the body arrived whole.
 std::string CopyBody(void* request, int fd, const std::string& partPath, FileProgress& progress) {
@@ -131,7 +113,7 @@ std::string CopyBody(void* request, int fd, const std::string& partPath, FilePro
             ShowProgress(progress);
         }
         // What arrived before a failure is kept for a later resume.
-        if (!WriteAll(fd, buffer.data(), filled)) return WriteError(partPath, errno);
+        if (!WriteAll(fd, std::string_view(buffer.data(), filled))) return WriteError(partPath, errno);
         if (broke) return Say(QT_TRANSLATE_NOOP("varnoke", "the transfer broke off (connection lost or time-out)"));
     }
     if (progress.total && progress.done != *progress.total)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/utf8_sequence.h"
+
 namespace {
 
 // Collects output units: counts them all, writes as many as fit.
@@ -171,40 +173,13 @@ void DecodeUtf8(const unsigned char* s, size_t n, Writer<char16_t>& out) {
             i += 8;
             continue;
         }
-        const unsigned char lead = s[i];
-        if (lead < 0x80) {
-            out.Put(lead);
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        uint32_t code = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        bool valid = length != 0 && i + length <= n;
-        for (size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = s[i + k];
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) valid = false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!valid) {
+        const Utf8Sequence sequence = ReadUtf8Sequence(s + i, n - i);
+        if (sequence.length == 0) {
             out.Put(u'\uFFFD');
             ++i;
             continue;
         }
+        uint32_t code = sequence.codePoint;
         if (code >= 0x10000) {
             code -= 0x10000;
             out.Put(char16_t(0xD800 + (code >> 10)));
@@ -212,7 +187,7 @@ void DecodeUtf8(const unsigned char* s, size_t n, Writer<char16_t>& out) {
         } else {
             out.Put(char16_t(code));
         }
-        i += length;
+        i += sequence.length;
     }
 }
 

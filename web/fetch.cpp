@@ -8,6 +8,7 @@
 #include "text/more.h"
 #include "text/text.h"
 #include "web/cookies.h"
+#include "web/internet_handle.h"
 #include "web/url.h"
 
 namespace {
@@ -15,13 +16,6 @@ namespace {
 constexpr int32_t kReadChunk = 1024;
 constexpr int32_t kHeaderBufferLength = 5000;
 const char* const kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-
-struct CloseInternetHandle {
-    void operator()(void* handle) const {
-        BoundFunction<decltype(InternetCloseHandle)>(kInternetCloseHandle)(handle);
-    }
-};
-using InternetHandle = std::unique_ptr<void, CloseInternetHandle>;
 
 // Makes an open request reachable by AbandonFetch: registered once open and
 // unregistered before it closes, so an abandon never reaches a closed handle.

@@ -18,6 +18,7 @@
 
 #include "tests/app/data_home.h"
 #include "tests/app/program_driver.h"
+#include "tests/app/shown_block.h"
 #include "tests/web/loopback_server.h"
 
 using namespace Qt::StringLiterals;
@@ -193,8 +194,7 @@ TEST_F(LiveParseTest, WindowRepaintsAnswersPingsAndDropsInputWhileAFetchStalls) 
     PressKeys(window_, {u"shift+Tab"_s, u"ctrl+a"_s, u"ctrl+c"_s});
     EXPECT_TRUE(WaitUntil([&] { return QGuiApplication::clipboard()->text() == address; }, 5000))
         << QGuiApplication::clipboard()->text().toStdString();
-    const QString separator(73, u'=');
-    const QString emptyBlock = separator + u"\n\n声音名称：\n\n声音时长：\n\n声音封面：\n\nEcho链接：\n\n"_s + separator + u"\n"_s;
+    const QString emptyBlock = ShownBlock({}, {}, {}, {});
     PressKeys(window_, {u"shift+Tab"_s, u"ctrl+a"_s, u"ctrl+c"_s});
     EXPECT_TRUE(WaitUntil([&] { return QGuiApplication::clipboard()->text() == emptyBlock; }, 5000))
         << QGuiApplication::clipboard()->text().toStdString();

@@ -28,17 +28,11 @@
 #include "sound/fields.h"
 #include "tests/app/gui_test_main.h"
 #include "tests/app/page_server.h"
+#include "tests/app/shown_block.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The block as the information box shows it for the four values.
-QString Block(const QString& name, const QString& duration, const QString& cover, const QString& link) {
-    const QString separator(73, u'=');
-    return separator + u"\n\n声音名称："_s + name + u"\n\n声音时长："_s + duration + u"\n\n声音封面："_s + cover +
-           u"\n\nEcho链接："_s + link + u"\n\n"_s + separator + u"\n"_s;
-}
 
 // Runs `action`. Should a modal window open meanwhile, `probe` sees it and
 // the window is then closed, so that the action can return. True when one
@@ -201,7 +195,7 @@ TEST_F(MainWindowTest, ParseFetchesFourTimesAndAppendsOneBlock) {
     Parse("/sound/1");
     EXPECT_EQ(server_.Requests("/sound/1"), 4);
     EXPECT_EQ(Information()->toPlainText(),
-              Block(u"夏日的风"_s, u"03:25"_s, u"http://127.0.0.1/c/1.jpg"_s, u"http://127.0.0.1/s/1.mp3"_s));
+              ShownBlock(u"夏日的风"_s, u"03:25"_s, u"http://127.0.0.1/c/1.jpg"_s, u"http://127.0.0.1/s/1.mp3"_s));
     EXPECT_EQ(SoundLink.View(), "http://127.0.0.1/s/1.mp3");
     EXPECT_EQ(ToQString(SoundName), u"夏日的风"_s);
 }
@@ -211,7 +205,7 @@ TEST_F(MainWindowTest, ParsesALongPage) {
                                                     "http://127.0.0.1/c/1.jpg", "夏日的风"));
     Parse("/sound/long");
     EXPECT_EQ(Information()->toPlainText(),
-              Block(u"夏日的风"_s, u"03:25"_s, u"http://127.0.0.1/c/1.jpg"_s, u"http://127.0.0.1/s/1.mp3"_s));
+              ShownBlock(u"夏日的风"_s, u"03:25"_s, u"http://127.0.0.1/c/1.jpg"_s, u"http://127.0.0.1/s/1.mp3"_s));
 }
 
 TEST_F(MainWindowTest, SecondParseAppendsItsBlockDirectlyBelowTheFirst) {
@@ -220,8 +214,8 @@ TEST_F(MainWindowTest, SecondParseAppendsItsBlockDirectlyBelowTheFirst) {
     Parse("/sound/1");
     Parse("/sound/2");
     EXPECT_EQ(Information()->toPlainText(),
-              Block(u"夏日的风"_s, u"03:25"_s, u"http://127.0.0.1/c/1.jpg"_s, u"http://127.0.0.1/s/1.mp3"_s) +
-                  Block(u"雨"_s, u"00:48"_s, u"http://127.0.0.1/c/2.jpg"_s, u"http://127.0.0.1/s/2.mp3"_s));
+              ShownBlock(u"夏日的风"_s, u"03:25"_s, u"http://127.0.0.1/c/1.jpg"_s, u"http://127.0.0.1/s/1.mp3"_s) +
+                  ShownBlock(u"雨"_s, u"00:48"_s, u"http://127.0.0.1/c/2.jpg"_s, u"http://127.0.0.1/s/2.mp3"_s));
     EXPECT_EQ(SoundLink.View(), "http://127.0.0.1/s/2.mp3");
     EXPECT_EQ(SoundDuration.View(), "00:48");
     EXPECT_EQ(SoundCover.View(), "http://127.0.0.1/c/2.jpg");
@@ -247,7 +241,7 @@ TEST_F(MainWindowTest, BlockGoesToTheVeryEndWhateverTheUserSelectedAndCannotBeUn
 
     Parse("/sound/1");
     const QString expected =
-        typed + Block(u"夏日的风"_s, u"03:25"_s, u"http://127.0.0.1/c/1.jpg"_s, u"http://127.0.0.1/s/1.mp3"_s);
+        typed + ShownBlock(u"夏日的风"_s, u"03:25"_s, u"http://127.0.0.1/c/1.jpg"_s, u"http://127.0.0.1/s/1.mp3"_s);
     EXPECT_EQ(information->toPlainText(), expected);
     EXPECT_EQ(information->textCursor().position(), information->document()->characterCount() - 1);
     // Scrolled down to the caret behind the block.
@@ -272,7 +266,7 @@ TEST_F(MainWindowTest, FailedFetchStillAppendsABlockOfEmptyValues) {
         Information()->clear();
         Address()->setText(QString::fromStdString(address));
         QTest::mouseClick(Button(u"按钮1"_s), Qt::LeftButton);
-        EXPECT_EQ(Information()->toPlainText(), Block({}, {}, {}, {}));
+        EXPECT_EQ(Information()->toPlainText(), ShownBlock({}, {}, {}, {}));
         EXPECT_TRUE(SoundLink.View().empty());
     }
 }

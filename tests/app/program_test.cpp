@@ -13,6 +13,7 @@
 #include "tests/app/data_home.h"
 #include "tests/app/page_server.h"
 #include "tests/app/program_driver.h"
+#include "tests/app/shown_block.h"
 
 using namespace Qt::StringLiterals;
 
@@ -118,10 +119,8 @@ TEST_F(ProgramTest, ParsedBlockCopiesOutOfTheInformationBox) {
     QThread::msleep(300);
     PressKeys(window, {u"shift+Tab"_s, u"shift+Tab"_s, u"ctrl+a"_s, u"ctrl+c"_s});
 
-    const QString separator(73, u'=');
-    const QString expected = separator + u"\n\n声音名称：海边的黄昏\n\n声音时长：04:01\n\n"
-                                         u"声音封面：http://127.0.0.1/c/7.jpg\n\nEcho链接：http://127.0.0.1/s/7.mp3\n\n"_s +
-                             separator + u"\n"_s;
+    const QString expected =
+        ShownBlock(u"海边的黄昏"_s, u"04:01"_s, u"http://127.0.0.1/c/7.jpg"_s, u"http://127.0.0.1/s/7.mp3"_s);
     QString copied;
     WaitUntil([&] { return (copied = QGuiApplication::clipboard()->text()) == expected; });
     EXPECT_EQ(copied, expected);
