@@ -12,11 +12,12 @@
 
 // Writes the data values one after another, skipping empty ones, to the file
 // at `path`, a Windows path (drive C is the program's drive C directory),
-// creating the file or replacing what it held; true when the file was
-// created and everything was written. An empty path gives false and touches
+// creating the file or replacing what it held; true when the file then holds
+// exactly those bytes. An empty path gives false and touches
 // nothing; no data, or only empty values, leaves an empty file.
 //
-// The bytes go to a new file beside the target, which nobody else has open,
+// A file that already holds exactly these bytes is left as it is. Otherwise
+// the bytes go to a new file beside the target, which nobody else has open,
 // and that file then takes the target's name in one step. So a reader never
 // sees a half-written file, and another instance that runs the library from
 // the old file keeps its copy intact. On failure the target is left as it

@@ -2,8 +2,10 @@
 // re-applies the whole look to the application whenever one of them changes.
 // Restyling widgets that exist is what that costs; while none of them is
 // visible nothing shows the look, so it is then applied once, as the first
-// widget is polished for showing: a window built and then adjusted is
-// styled once, not once per adjustment.
+// window is polished for showing: a skin attached before the window is
+// built, and adjusted after, styles the window once, and its controls are
+// built under the plain style rather than each styled by a sheet that is
+// about to change.
 //
 // Everything handed to Qt is a heap copy: the program may unload this
 // library while the application still holds the palette and style sheet.
@@ -85,7 +87,9 @@ bool Apply() {
     return true;
 }
 
-// Holds a change of the look back until a widget is polished.
+// Holds a change of the look back until a window is polished. A control is
+// polished on its own when it gets a style sheet of its own, long before its
+// window shows.
 class LookOnFirstPolish final : public QObject {
    public:
     // The library may be unloaded while a change waits.
@@ -102,8 +106,8 @@ class LookOnFirstPolish final : public QObject {
         if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Polish) {
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Polish && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow()) {
             Cancel();
             Apply();
         }
@@ -121,11 +125,11 @@ LookOnFirstPolish& PendingLook() {
 
 bool NoWidgetShows() {
     const QWidgetList widgets = QApplication::allWidgets();
-    return !widgets.isEmpty() && std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return w->isVisible(); });
+    return std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return w->isVisible(); });
 }
 
-// Applies the look now, or once a widget is polished when widgets exist and
-// none shows; false when there is no skin or application to apply.
+// Applies the look now, or once a window is polished when no widget shows;
+// false when there is no skin or application to apply.
 bool Restyle() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || !State().skin) return false;
     if (NoWidgetShows()) {

@@ -1,18 +1,42 @@
 #include "skin/skin_file.h"
 
 #include <QMetaEnum>
-#include <QRegularExpression>
 
 namespace {
 
-const QRegularExpression& TokenPattern() {
-    static const QRegularExpression pattern(QStringLiteral("@([a-z0-9]+)(?:\\(([a-z0-9]+)\\))?"));
-    return pattern;
+bool IsNameCharacter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
+
+// Where the run of name characters starting at `from` ends.
+qsizetype NameEnd(QStringView text, qsizetype from) {
+    while (from < text.size() && IsNameCharacter(text[from])) ++from;
+    return from;
 }
 
-bool IsName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]+$"));
-    return pattern.match(name).hasMatch();
+bool IsName(QStringView name) { return !name.isEmpty() && NameEnd(name, 0) == name.size(); }
+
+// "@name" or "@name(argument)" in the sheet template, from `start` to `end`.
+struct SheetToken {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString name;
+    QString argument;
+};
+
+// The first token at or after `from`; an "@" without a name after it is
+// plain text, and a name whose "(argument)" is not whole ends before it.
+std::optional<SheetToken> NextToken(QStringView sheet, qsizetype from) {
+    for (qsizetype at = sheet.indexOf(u'@', from); at >= 0; at = sheet.indexOf(u'@', at + 1)) {
+        const qsizetype nameEnd = NameEnd(sheet, at + 1);
+        if (nameEnd == at + 1) continue;
+        SheetToken token{at, nameEnd, sheet.sliced(at + 1, nameEnd - at - 1).toString(), {}};
+        const qsizetype argumentEnd = nameEnd < sheet.size() && sheet[nameEnd] == u'(' ? NameEnd(sheet, nameEnd + 1) : 0;
+        if (argumentEnd > nameEnd + 1 && argumentEnd < sheet.size() && sheet[argumentEnd] == u')') {
+            token.argument = sheet.sliced(nameEnd + 1, argumentEnd - nameEnd - 1).toString();
+            token.end = argumentEnd + 1;
+        }
+        return token;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> EnumValue(const QMetaEnum& meta, const QString& key) {
@@ -38,11 +62,10 @@ std::optional<SkinRoleColour> ReadRole(const QString& roleField, const QString& 
 }
 
 bool TokensKnown(const SkinFile& skin) {
-    for (const QRegularExpressionMatch& match : TokenPattern().globalMatch(skin.sheet)) {
-        const QString token = match.captured(1), argument = match.captured(2);
-        const bool known = token == u"sheen"    ? skin.colours.contains(argument)
-                           : token == u"radius" ? argument.isEmpty()
-                                                : argument.isEmpty() && skin.colours.contains(token);
+    for (auto token = NextToken(skin.sheet, 0); token; token = NextToken(skin.sheet, token->end)) {
+        const bool known = token->name == u"sheen"    ? skin.colours.contains(token->argument)
+                           : token->name == u"radius" ? token->argument.isEmpty()
+                                                      : token->argument.isEmpty() && skin.colours.contains(token->name);
         if (!known) return false;
     }
     return true;
@@ -97,16 +120,15 @@ QString RenderSkinSheet(const QString& sheet, const QMap<QString, QColor>& colou
                         int radius) {
     QString rendered;
     qsizetype copied = 0;
-    for (const QRegularExpressionMatch& match : TokenPattern().globalMatch(sheet)) {
-        rendered += QStringView(sheet).mid(copied, match.capturedStart() - copied);
-        const QString token = match.captured(1);
-        if (token == u"sheen")
-            rendered += Glossed(colours.value(match.captured(2)), sheen).name();
-        else if (token == u"radius")
+    for (auto token = NextToken(sheet, 0); token; token = NextToken(sheet, token->end)) {
+        rendered += QStringView(sheet).mid(copied, token->start - copied);
+        if (token->name == u"sheen")
+            rendered += Glossed(colours.value(token->argument), sheen).name();
+        else if (token->name == u"radius")
             rendered += QStringLiteral("%1px").arg(radius);
         else
-            rendered += colours.value(token).name();
-        copied = match.capturedEnd();
+            rendered += colours.value(token->name).name();
+        copied = token->end;
     }
     rendered += QStringView(sheet).mid(copied);
     return rendered;

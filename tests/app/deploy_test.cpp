@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QVariant>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,37 @@ TEST_F(DeployTest, ReplacesWhatTheFileHeldAndAnEmptyValueLeavesAnEmptyFile) {
     EXPECT_EQ(fs::file_size(path), 0u);
 }
 
+TEST_F(DeployTest, AFileThatAlreadyHoldsTheBytesIsLeftAsItIs) {
+    const std::string path = home_.WindowsDirectory() + "/a.bin";
+    auto inode = [&] {
+        struct stat status {};
+        return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    const struct {
+        std::string held;
+        std::initializer_list<std::string_view> data;
+        bool kept;
+    } cases[] = {
+        {"onetwo", {"one", "", "two"}, true},
+        {"", {""}, true},
+        {"onetwx", {"one", "two"}, false},
+        {"onetw", {"one", "two"}, false},
+        {"onetwo!", {"one", "two"}, false},
+        {"", {"one"}, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.held);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << test.held;
+        const ino_t before = inode();
+        ASSERT_TRUE(WriteBytesToFile("C:\\Windows\\a.bin", test.data));
+        std::string expected;
+        for (std::string_view value : test.data) expected += value;
+        EXPECT_EQ(ReadWholeFile(path), expected);
+        EXPECT_EQ(inode() == before, test.kept);
+    }
+    EXPECT_EQ(WindowsDirectoryEntries(), std::vector<std::string>{"a.bin"});
+}
+
 TEST_F(DeployTest, EmptyPathOrUnwritablePlaceGivesFalseAndLeavesNothingBehind) {
     EXPECT_FALSE(WriteBytesToFile("", {"data"}));
     EXPECT_FALSE(WriteBytesToFile(Text(), {"data"}));
@@ -91,7 +124,9 @@ TEST_F(DeployTest, DeployRewritesBothFilesAndBindsTheProgramDirectorysEngine) {
     EXPECT_EQ(ReadWholeFile(home_.WindowsDirectory() + "/win8.she"), SkinFileImage);
     EXPECT_EQ(WindowsDirectoryEntries(), (std::vector<std::string>{"jedata.dll", "win8.she"}));
     // The marked engine beside this test binary took the call, and attached
-    // the skin the deployment wrote.
+    // the skin the deployment wrote, which a window shows.
+    QWidget window;
+    window.show();
     EXPECT_EQ(qApp->property("skinEngine").toString(), QStringLiteral("jedata (test build)"));
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
 }

@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "skin/exports.h"
@@ -34,11 +35,13 @@ const Engine& LoadedEngine() {
     return engine;
 }
 
+// A window shows throughout, so that every change applies at once.
 class SkinEngineTest : public testing::Test {
    protected:
     void SetUp() override {
         engine_ = LoadedEngine();
         ASSERT_TRUE(engine_.attach && engine_.adjustHsv && engine_.adjustAero);
+        shown_->show();
         engine_.adjustHsv(0, 0, 0);
     }
 
@@ -53,6 +56,7 @@ class SkinEngineTest : public testing::Test {
 
     TemporaryDataHome home_;
     Engine engine_{};
+    std::unique_ptr<QWidget> shown_ = std::make_unique<QWidget>();
 };
 
 constexpr char kSkin[] =
@@ -151,21 +155,63 @@ TEST_F(SkinEngineTest, GlassGlossesButtonsAndRoundsCorners) {
     EXPECT_EQ(qApp->styleSheet(), u"QPushButton { background: #fcfcfc; border-color: #2a7ac0; border-radius: 12px; }\n"_s);
 }
 
-TEST_F(SkinEngineTest, WhileNoWidgetShowsTheLookWaitsForTheFirstToBePolished) {
-    const QString before = qApp->styleSheet();
+TEST_F(SkinEngineTest, WhileNoWidgetShowsTheLookWaitsForTheFirstWindowToBePolished) {
+    shown_.reset();
+    ASSERT_TRUE(QApplication::allWidgets().isEmpty());
+    qApp->setStyleSheet(QString());
+    const QPalette beforePalette = QApplication::palette();
     const QString glossed = u"QPushButton { background: #ffffff; border-color: #2a7ac0; border-radius: 3px; }\n"_s;
-    {
-        QPushButton hidden(u"按钮"_s);
-        ASSERT_EQ(Attach(kSkin), 1);
-        EXPECT_EQ(engine_.adjustAero(255, 0, 0, 3, 0, 0, 0, 0, 0), 1);
-        EXPECT_EQ(qApp->styleSheet(), before);
-        hidden.show();
-        EXPECT_EQ(qApp->styleSheet(), glossed);
-        EXPECT_EQ(Role(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+    // Attached with no widget at all, then a window built and adjusted, as
+    // the program starts.
+    ASSERT_EQ(Attach(kSkin), 1);
+    EXPECT_EQ(qApp->styleSheet(), QString());
+    QWidget window;
+    auto* button = new QPushButton(u"按钮"_s, &window);
+    EXPECT_EQ(engine_.adjustAero(255, 0, 0, 3, 0, 0, 0, 0, 0), 1);
+    // A control polished on its own, for a style sheet of its own, is not
+    // its window showing.
+    button->setStyleSheet(u"QPushButton { padding: 1px; }"_s);
+    button->ensurePolished();
+    EXPECT_EQ(qApp->styleSheet(), QString());
+    EXPECT_EQ(QApplication::palette(), beforePalette);
 
-        // With a widget showing, a change applies at once.
-        engine_.adjustAero(210, 0, 0, 3, 0, 0, 0, 0, 0);
-        EXPECT_TRUE(qApp->styleSheet().contains(u"#fcfcfc"_s));
+    window.show();
+    EXPECT_EQ(qApp->styleSheet(), glossed);
+    EXPECT_EQ(Role(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+    // With a widget showing, a change applies at once.
+    engine_.adjustAero(210, 0, 0, 3, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(qApp->styleSheet().contains(u"#fcfcfc"_s));
+}
+
+TEST_F(SkinEngineTest, TokensOfTheSheetTemplate) {
+    const struct {
+        const char* sheet;
+        const char16_t* rendered;  // nullptr: the skin is refused
+    } cases[] = {
+        {"a{b:@face;c:@accent}", u"a{b:#f0f0f0;c:#2a7ac0}"},
+        {"@face@accent", u"#f0f0f0#2a7ac0"},
+        {"a@ b@@face @", u"a@ b@#f0f0f0 @"},
+        {"@sheen(face)x", u"#f0f0f0x"},
+        {"@face(x", u"#f0f0f0(x"},
+        {"@radius()", u"2px()"},
+        {"@Face", u"@Face"},
+        {"@face2", nullptr},
+        {"@face(accent)", nullptr},
+        {"@sheen", nullptr},
+        {"@sheen(paper)", nullptr},
+        {"@radius(face)", nullptr},
+    };
+    const std::string head = std::string(kSkin).substr(0, std::string(kSkin).find("sheet\n") + 6);
+    engine_.adjustAero(0, 0, 0, 2, 0, 0, 0, 0, 0);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.sheet);
+        const int attached = Attach(head + test.sheet);
+        if (test.rendered == nullptr) {
+            EXPECT_EQ(attached, 0);
+            continue;
+        }
+        ASSERT_EQ(attached, 1);
+        EXPECT_EQ(qApp->styleSheet(), QString::fromUtf16(test.rendered));
     }
 }
 
