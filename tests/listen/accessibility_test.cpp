@@ -117,10 +117,18 @@ std::vector<WebControl> PlayerControls(QWidget* box) {
 }
 
 // Gives the element of the player page with `id` the focus and sends it a
-// key through the box, as a keyboard user would.
-void PressOn(QWidget* box, const QString& id, Qt::Key key) {
-    EvaluateInBox(box, u"document.getElementById('%1').focus()"_s.arg(id));
+// key through the box, as a keyboard user would; true once the page has
+// handled the key. Keys and scripts reach the page by separate ways, so a
+// key not waited for could land after the next element took the focus.
+bool PressOn(QWidget* box, const QString& id, Qt::Key key) {
+    const int before = EvaluateInBox(box, u"if (window.keysSeen === undefined) {"
+                                          "  window.keysSeen = 0;"
+                                          "  document.addEventListener('keyup', () => ++window.keysSeen);"
+                                          "}"
+                                          "document.getElementById('%1').focus();"
+                                          "window.keysSeen"_s.arg(id)).toInt();
     QTest::keyClick(box->focusProxy() != nullptr ? box->focusProxy() : box, key);
+    return QTest::qWaitFor([&] { return EvaluateInBox(box, u"window.keysSeen"_s).toInt() > before; }, 5000);
 }
 
 TEST(Accessibility, ListenWindowNamesThePlayerAndItsControlsTellTheirState) {
@@ -175,7 +183,7 @@ TEST(Accessibility, ListenWindowNamesThePlayerAndItsControlsTellTheirState) {
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.id.toStdString());
-            for (int press = 0; press < step.presses; ++press) PressOn(box, step.id, step.key);
+            for (int press = 0; press < step.presses; ++press) ASSERT_TRUE(PressOn(box, step.id, step.key));
             const bool reported = QTest::qWaitFor(
                 [&] { return (player = PlayerControls(box)).size() == 5 && player[step.control] == step.then; }, 5000);
             EXPECT_TRUE(reported) << "last seen: " << testing::PrintToString(player);
