@@ -99,6 +99,20 @@ BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, minimal_qt_window_chinese_button, 1)
 BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, same_controls_in_code, 2)->Apply(StartUpRuns);
 BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, varnoke, 3)->Apply(StartUpRuns);
 
+// Varnoke's start over another program's in the same round, one round per
+// repetition: the two started one right after the other, so the ratio of a
+// round holds less of the machine's drift than the ratio of two medians.
+void BM_StartUpRatio(benchmark::State& state, int program, int against) {
+    static int repetition = 0;
+    for (auto _ : state) {
+        const int round = repetition++ % kRounds;
+        state.SetIterationTime(StartUpTimes(program)[round]);
+        state.counters["ratio"] = StartUpTimes(program)[round] / StartUpTimes(against)[round];
+    }
+}
+BENCHMARK_CAPTURE(BM_StartUpRatio, varnoke_over_same_controls_in_code, 3, 2)->Apply(StartUpRuns);
+BENCHMARK_CAPTURE(BM_StartUpRatio, varnoke_over_chinese_button, 3, 1)->Apply(StartUpRuns);
+
 // Each iteration binds the engine afresh, as a start does.
 void BM_DeploySkin(benchmark::State& state) {
     for (auto _ : state) {
