@@ -13,8 +13,8 @@
 // Writes the data values one after another, skipping empty ones, to the file
 // at `path`, a Windows path (drive C is the program's drive C directory),
 // creating the file or replacing what it held; true when the file then holds
-// exactly those bytes. An empty path gives false and touches
-// nothing; no data, or only empty values, leaves an empty file.
+// exactly those bytes. An empty path gives false and touches nothing; no
+// data, or only empty values, leaves an empty file.
 //
 // A file that already holds exactly these bytes is left as it is. Otherwise
 // the bytes go to a new file beside the target, which nobody else has open,

@@ -29,7 +29,8 @@ std::optional<SheetToken> NextToken(QStringView sheet, qsizetype from) {
         const qsizetype nameEnd = NameEnd(sheet, at + 1);
         if (nameEnd == at + 1) continue;
         SheetToken token{at, nameEnd, sheet.sliced(at + 1, nameEnd - at - 1).toString(), {}};
-        const qsizetype argumentEnd = nameEnd < sheet.size() && sheet[nameEnd] == u'(' ? NameEnd(sheet, nameEnd + 1) : 0;
+        const bool opens = nameEnd < sheet.size() && sheet[nameEnd] == u'(';
+        const qsizetype argumentEnd = opens ? NameEnd(sheet, nameEnd + 1) : 0;
         if (argumentEnd > nameEnd + 1 && argumentEnd < sheet.size() && sheet[argumentEnd] == u')') {
             token.argument = sheet.sliced(nameEnd + 1, argumentEnd - nameEnd - 1).toString();
             token.end = argumentEnd + 1;
