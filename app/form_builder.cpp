@@ -142,8 +142,8 @@ class FormReader {
                 Attribute("brushstyle") != u"SolidPattern" || !xml_.readNextStartElement() ||
                 xml_.name() != u"color")
                 return false;
-            QColor colour(0, 0, 0, Attribute("alpha").isEmpty() ? 255
-                                                                              : Attribute("alpha").toInt());
+            const QString alpha = Attribute("alpha");
+            QColor colour(0, 0, 0, alpha.isEmpty() ? 255 : alpha.toInt());
             while (xml_.readNextStartElement()) {
                 const QStringView channel = xml_.name();
                 const int value = xml_.readElementText().toInt();

@@ -111,20 +111,23 @@ AddressOutcome Failure(const std::string& address, const CommandLine& line, std:
     return outcome;
 }
 
+// Downloads one file of the sound under the sound's name and the file's
+// extension, naming it in `file`; an error message, or empty.
+std::string SaveFile(const std::string& link, std::string_view fallbackExtension, const std::string& address,
+                     const PageSound& sound, const CommandLine& line, std::string& file) {
+    file = SafeFileName(sound.name, address, ExtensionOf(link, fallbackExtension));
+    const DownloadOutcome saved = DownloadFile(link, address, line.directory, file);
+    if (saved.skipped && !line.quiet)
+        PrintToStderr(Say(QT_TRANSLATE_NOOP("varnoke", "%1 is already there; skipped"), file));
+    return saved.error;
+}
+
 // Downloads the sound and its cover; an error message, or empty.
 std::string SaveFiles(const std::string& address, const PageSound& sound, const CommandLine& line,
                       std::string& soundFile, std::string& coverFile) {
-    soundFile = SafeFileName(sound.name, address, ExtensionOf(sound.link, ".mp3"));
-    DownloadOutcome saved = DownloadFile(sound.link, address, line.directory, soundFile);
-    if (!saved.error.empty()) return saved.error;
-    if (saved.skipped && !line.quiet)
-        PrintToStderr(Say(QT_TRANSLATE_NOOP("varnoke", "%1 is already there; skipped"), soundFile));
-    if (sound.cover.empty()) return {};
-    coverFile = SafeFileName(sound.name, address, ExtensionOf(sound.cover, ".jpg"));
-    saved = DownloadFile(sound.cover, address, line.directory, coverFile);
-    if (saved.skipped && !line.quiet)
-        PrintToStderr(Say(QT_TRANSLATE_NOOP("varnoke", "%1 is already there; skipped"), coverFile));
-    return saved.error;
+    std::string error = SaveFile(sound.link, ".mp3", address, sound, line, soundFile);
+    if (error.empty() && !sound.cover.empty()) error = SaveFile(sound.cover, ".jpg", address, sound, line, coverFile);
+    return error;
 }
 
 AddressOutcome Work(const std::string& address, const CommandLine& line) {
@@ -138,14 +141,7 @@ AddressOutcome Work(const std::string& address, const CommandLine& line) {
     }
     if (!line.json) return {.output = SoundBlock(sound)};
     if (line.command == Command::kInfo) return {.output = SoundJson(address, sound) + "\n"};
-    return {.output = JsonObject({{"address", address},
-                                  {"name", sound.name},
-                                  {"duration", sound.duration},
-                                  {"cover", sound.cover},
-                                  {"link", sound.link},
-                                  {"file", soundFile},
-                                  {"cover_file", coverFile}}) +
-                      "\n"};
+    return {.output = SoundJson(address, sound, {{"file", soundFile}, {"cover_file", coverFile}}) + "\n"};
 }
 
 void WriteStdout(const std::string& text) {

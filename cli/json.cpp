@@ -27,7 +27,7 @@ std::string JsonString(std::string_view text) {
     return json + "\"";
 }
 
-std::string JsonObject(std::initializer_list<JsonMember> members) {
+std::string JsonObject(const std::vector<JsonMember>& members) {
     std::string json = "{";
     for (const auto& [name, value] : members) {
         if (json.size() > 1) json += ',';

@@ -3,10 +3,10 @@
 //   JsonObject({{"address", "a\"b"}, {"error", "x"}}) == R"({"address":"a\"b","error":"x"})"
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The text as a JSON string: ill-formed UTF-8 becomes U+FFFD; quote,
 // backslash and the control characters U+0000-U+001F are escaped; all
@@ -16,4 +16,4 @@ std::string JsonString(std::string_view text);
 using JsonMember = std::pair<std::string_view, std::string_view>;
 
 // An object of string members in the order given, without a line break.
-std::string JsonObject(std::initializer_list<JsonMember> members);
+std::string JsonObject(const std::vector<JsonMember>& members);

@@ -1,6 +1,7 @@
 #include "cli/sound_page.h"
 
 #include <array>
+#include <vector>
 
 #include "cli/http_headers.h"
 #include "cli/json.h"
@@ -143,10 +144,12 @@ std::string SoundBlock(const PageSound& sound) {
     return std::string(InfoBlockText(values, "\n").View());
 }
 
-std::string SoundJson(std::string_view address, const PageSound& sound) {
-    return JsonObject({{"address", address},
-                       {"name", sound.name},
-                       {"duration", sound.duration},
-                       {"cover", sound.cover},
-                       {"link", sound.link}});
+std::string SoundJson(std::string_view address, const PageSound& sound, std::initializer_list<JsonMember> more) {
+    std::vector<JsonMember> members = {{"address", address},
+                                       {"name", sound.name},
+                                       {"duration", sound.duration},
+                                       {"cover", sound.cover},
+                                       {"link", sound.link}};
+    members.insert(members.end(), more);
+    return JsonObject(members);
 }

@@ -7,10 +7,12 @@
 //   if (page.sound) std::cout << SoundBlock(*page.sound);
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/json.h"
 #include "text/values.h"
 
 // The four fields of a page, UTF-8 as the page wrote them (ill-formed bytes
@@ -51,9 +53,9 @@ PageOutcome ReadSoundPage(const std::string& address);
 // in the values show as U+FFFD, so a page cannot drive the terminal.
 std::string SoundBlock(const PageSound& sound);
 
-// {"address", "name", "duration", "cover", "link"} on one line, without the
-// line break.
-std::string SoundJson(std::string_view address, const PageSound& sound);
+// {"address", "name", "duration", "cover", "link"} and then the `more`
+// members, on one line, without the line break.
+std::string SoundJson(std::string_view address, const PageSound& sound, std::initializer_list<JsonMember> more = {});
 
 // The message for a request that got no response at all.
 std::string NoResponseMessage();

@@ -264,33 +264,23 @@ INSTANTIATE_TEST_SUITE_P(
 // --- get: resume, restart, skip ---
 
 TEST_F(CommandLine, ResumesAPartialFileWithARangeForTheRest) {
-    SoundSite site;
     const std::string body = Body(300000);
-    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
-    site.Add("/s/1.mp3", body);
-    Write(out_.Path() / "雨.mp3.part", body.substr(0, 100000));
-    const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const auto requests = site.RequestsFor("/s/1.mp3");
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(RangeOf(requests[0]), "bytes=100000-");
-    EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == body);
-    EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3"});
-}
-
-TEST_F(CommandLine, FinishesAPartialFileThatHoldsTheWholeSound) {
-    SoundSite site;
-    const std::string body = Body(300000);
-    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
-    site.Add("/s/1.mp3", body);
-    Write(out_.Path() / "雨.mp3.part", body);
-    const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const auto requests = site.RequestsFor("/s/1.mp3");
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(RangeOf(requests[0]), "bytes=300000-");
-    EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == body);
-    EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3"});
+    // Part of the sound, and a part that already holds all of it.
+    for (const size_t held : {size_t(100000), body.size()}) {
+        SCOPED_TRACE(held);
+        SoundSite site;
+        site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+        site.Add("/s/1.mp3", body);
+        Write(out_.Path() / "雨.mp3.part", body.substr(0, held));
+        const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const auto requests = site.RequestsFor("/s/1.mp3");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(RangeOf(requests[0]), "bytes=" + std::to_string(held) + "-");
+        EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == body);
+        EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3"});
+        std::filesystem::remove(out_.Path() / "雨.mp3");
+    }
 }
 
 TEST_F(CommandLine, StartsAgainWhenTheServerIgnoresTheRange) {
