@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Varnoke and runs every test. ./test.sh --sanitize builds with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests that
-# need no display.
+# need no display; ./test.sh --tsan builds with ThreadSanitizer and runs the
+# tests of the HTTP layer, the page fetch and the command line, whose
+# requests run on several threads.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure_packages.sh
@@ -14,7 +16,14 @@ if [[ "${1:-}" == "--sanitize" ]]; then
     -DVARNOKE_GUI=OFF -DVARNOKE_BENCH=OFF
   cmake --build build-sanitize -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize -L core --output-on-failure -j "$jobs"
+    ctest --test-dir build-sanitize -L "^(core|threads)\$" --output-on-failure -j "$jobs"
+  exit
+fi
+if [[ "${1:-}" == "--tsan" ]]; then
+  cmake -S . -B build-tsan -G Ninja -DVARNOKE_TSAN=ON -DVARNOKE_GUI=OFF -DVARNOKE_BENCH=OFF
+  cmake --build build-tsan -j "$jobs" --target web_test cli_test
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan_suppressions.txt" \
+    ctest --test-dir build-tsan -L threads --no-tests=error --output-on-failure -j "$jobs"
   exit
 fi
 # Every program the build and the tests start is logged for the package

@@ -6,9 +6,11 @@
 // has read it.
 //
 // Requests on different threads run side by side: the set of live handles,
-// the cookie store and libcurl's global state are shared under locks; a
-// request's own state belongs to the thread that drives it, except its
-// abandoned flag, which any thread may set.
+// the cookie store (platform/cookie_store.h) and libcurl's global state are
+// shared under locks; a request's own state, its libcurl handles and its
+// cookie engine among them, belongs to the thread that drives it, except its
+// abandoned flag, which any thread may set. No libcurl data is shared between
+// requests.
 #include "platform/wininet.h"
 
 #include <curl/curl.h>
@@ -25,6 +27,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/cookie_store.h"
 
 namespace {
 
@@ -48,32 +53,13 @@ Clock::duration StallLimit() {
     return std::chrono::seconds(seconds > 0 ? seconds : kDefaultStallSeconds);
 }
 
-// libcurl's global state and the process's one cookie store, in memory
-// only, made at the first request and released at exit. The store is used
-// by transfers on several threads, so libcurl takes its lock around each use.
-struct CurlProcess {
-    CURLSH* cookieStore;
-    std::mutex locks[CURL_LOCK_DATA_LAST];  // one for each kind of shared data
-    CurlProcess() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        cookieStore = curl_share_init();
-        curl_share_setopt(cookieStore, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-        curl_share_setopt(cookieStore, CURLSHOPT_LOCKFUNC, LockShared);
-        curl_share_setopt(cookieStore, CURLSHOPT_UNLOCKFUNC, UnlockShared);
-        curl_share_setopt(cookieStore, CURLSHOPT_USERDATA, locks);
-    }
-    static void LockShared(CURL*, curl_lock_data data, curl_lock_access, void* locks) {
-        static_cast<std::mutex*>(locks)[data].lock();
-    }
-    static void UnlockShared(CURL*, curl_lock_data data, void* locks) { static_cast<std::mutex*>(locks)[data].unlock(); }
-    ~CurlProcess() {
-        curl_share_cleanup(cookieStore);
-        curl_global_cleanup();
-    }
-};
-CURLSH* CookieStore() {
-    static CurlProcess process;
-    return process.cookieStore;
+// libcurl's global state, made at the first request and released at exit.
+void StartLibcurl() {
+    struct Global {
+        Global() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+        ~Global() { curl_global_cleanup(); }
+    };
+    static Global global;
 }
 
 // What a root handle was opened with; its connections copy it and their
@@ -92,6 +78,8 @@ struct Transfer {
     CURLU* url = nullptr;
     curl_slist* headerLines = nullptr;
     std::string verb;
+    bool keepsCookies = false;
+    std::vector<std::string> cookiesHandedOut;  // the store's cookies as the transfer started
     bool sent = false;
     bool done = false;
     CURLcode result = CURLE_OK;
@@ -403,10 +391,10 @@ std::unique_ptr<Transfer> NewTransfer(const InternetHandle& connection, std::str
                                                                                            : "http";
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectSchemes);
 
-    if ((flags & INTERNET_FLAG_NO_COOKIES) == 0) {
-        curl_easy_setopt(easy, CURLOPT_SHARE, CookieStore());
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-    }
+    // A cookie engine of the transfer's own, without a file; the process's
+    // cookies reach it as the request is sent.
+    transfer->keepsCookies = (flags & INTERNET_FLAG_NO_COOKIES) == 0;
+    if (transfer->keepsCookies) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
 
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
@@ -447,7 +435,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* o
                            const char* referrer, const char* const* acceptTypes, uint32_t flags, uintptr_t) {
     const InternetHandle* parent = Find(connection, HandleKind::kConnection);
     if (parent == nullptr) return nullptr;
-    CookieStore();  // libcurl's global state comes first
+    StartLibcurl();
     CURLU* url = RequestUrl((flags & INTERNET_FLAG_SECURE) != 0, parent->host, parent->port,
                             objectName != nullptr ? objectName : "/");
     if (url == nullptr) return nullptr;
@@ -468,9 +456,21 @@ int32_t HttpSendRequestA(HINTERNET request, const char* headers, uint32_t header
     transfer.headerLines = AppendHeaderLines(transfer.headerLines, block.substr(0, block.find('\0')));
     curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.headerLines);
     SetUpBody(transfer, body, bodyLength);
+    if (transfer.keepsCookies) {
+        transfer.cookiesHandedOut = HandOutCookies();
+        for (const std::string& line : transfer.cookiesHandedOut)
+            curl_easy_setopt(transfer.easy, CURLOPT_COOKIELIST, line.c_str());
+    }
     if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK) return 0;
     transfer.sent = true;
     RunUntilBodyOrEnd(transfer);
+    // Every response head of the request, redirects included, has been read.
+    if (transfer.keepsCookies) {
+        curl_slist* held = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_COOKIELIST, &held);
+        TakeBackCookies(transfer.cookiesHandedOut, held);
+        curl_slist_free_all(held);
+    }
     return transfer.headerBlockComplete ? 1 : 0;
 }
 

@@ -25,7 +25,12 @@
 //
 // Cookies: without INTERNET_FLAG_NO_COOKIES a request sends and keeps the
 // cookies of one in-memory store shared by the whole process (nothing is
-// written to disk); with it, neither.
+// written to disk); with it, neither. The store is the layer's own, not a
+// libcurl share: libcurl does not support sharing its cookies between
+// transfers that run at the same time on several threads, and some of its
+// releases crash when they are. A request is handed the store's cookies as
+// it is sent, and what its responses set goes back to the store when its
+// response head has arrived (platform/cookie_store.h).
 #pragma once
 
 #include <cstdint>

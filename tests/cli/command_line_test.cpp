@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -367,13 +368,12 @@ TEST_F(CommandLine, AWriteThatFailsIsReported) {
 // A site whose sound stops after half its body and then sends nothing more.
 struct StallingSite {
     std::string body = Body(400000);
-    std::string page;
     std::atomic<bool> halfSent = false;
     LoopbackServer server{[this](LoopbackConnection& connection) {
         const std::optional<ReceivedRequest> request = connection.ReadRequest();
         if (!request) return;
         if (RequestPath(*request) != "/s/1.mp3") {
-            connection.Send(HttpResponse("200 OK", "", page));
+            connection.Send(HttpResponse("200 OK", "", SoundPage(server.Address("/s/1.mp3"), "1", "", "雨")));
             return;
         }
         const std::string full = HttpResponse("200 OK", "", body);
@@ -381,7 +381,6 @@ struct StallingSite {
         halfSent = true;
         connection.WaitForHangUp();
     }};
-    StallingSite() { page = SoundPage(server.Address("/s/1.mp3"), "1", "", "雨"); }
 };
 
 TEST_F(CommandLine, AStalledDownloadEndsWithAnErrorAndKeepsThePart) {
@@ -437,33 +436,85 @@ TEST_F(CommandLine, ReadsAddressesFromStandardInput) {
     }
 }
 
+// Sound pages "/sound/N" on 127.0.0.1, answered on `threads` connections at
+// once; page N links "http://cdn.example/N.mp3". `before` runs first on each
+// request and may add to the response.
+class PagesAtOnce {
+   public:
+    using Before = std::function<void(int number, const httplib::Request&, httplib::Response&)>;
+
+    PagesAtOnce(int threads, Before before) {
+        server_.Get(R"(/sound/(\d+))", [before](const httplib::Request& request, httplib::Response& response) {
+            const int number = std::stoi(request.matches[1]);
+            before(number, request, response);
+            response.set_content(SoundPage(Link(number), "1", "", "n"), "text/html");
+        });
+        server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        serving_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~PagesAtOnce() {
+        server_.stop();
+        serving_.join();
+    }
+
+    // The arguments of "info --json -j JOBS" over pages 0 to count - 1, and
+    // what it prints.
+    std::pair<std::vector<std::string>, std::string> InfoJson(int jobs, int count) const {
+        std::vector<std::string> arguments{"info", "--json", "-j", std::to_string(jobs)};
+        std::string expected;
+        for (int i = 0; i < count; ++i) {
+            const std::string address = "http://127.0.0.1:" + std::to_string(port_) + "/sound/" + std::to_string(i);
+            arguments.push_back(address);
+            expected += R"({"address":")" + address + R"(","name":"n","duration":"1","cover":"","link":")" + Link(i) +
+                        "\"}\n";
+        }
+        return {arguments, expected};
+    }
+
+   private:
+    static std::string Link(int number) { return "http://cdn.example/" + std::to_string(number) + ".mp3"; }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread serving_;
+};
+
 TEST_F(CommandLine, ManyAtOnceKeepTheOrderOfTheAddresses) {
     // Later pages answer sooner, so they finish first.
-    httplib::Server server;
     constexpr int kPages = 8;
-    server.Get(R"(/sound/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-        const int number = std::stoi(request.matches[1]);
+    PagesAtOnce site(kPages, [](int number, const httplib::Request&, httplib::Response&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40 * (kPages - number)));
-        response.set_content(SoundPage("http://cdn.example/" + std::to_string(number) + ".mp3", "1", "", "n"),
-                             "text/html");
     });
-    server.new_task_queue = [] { return new httplib::ThreadPool(kPages); };
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::vector<std::string> arguments{"info", "--json", "-j", "4"};
-    std::string expected;
-    for (int i = 0; i < kPages; ++i) {
-        const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/sound/" + std::to_string(i);
-        arguments.push_back(address);
-        expected += R"({"address":")" + address + R"(","name":"n","duration":"1","cover":"","link":"http://cdn.example/)" +
-                    std::to_string(i) + ".mp3\"}\n";
-    }
+    const auto [arguments, expected] = site.InfoJson(4, kPages);
     const ChildResult result = Run(arguments);
-    server.stop();
-    serving.join();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, expected);
+}
+
+TEST_F(CommandLine, ManyAtOnceOnACookieSettingSiteKeepAndSendTheCookies) {
+    // Every page sets, replaces and deletes cookies, so eight workers read
+    // and write the program's one cookie store at once, run after run.
+    constexpr int kPages = 60, kJobs = 8;
+    std::atomic<int> sentCookies = 0;
+    PagesAtOnce site(kJobs, [&](int number, const httplib::Request& request, httplib::Response& response) {
+        if (request.has_header("Cookie")) ++sentCookies;
+        response.set_header("Set-Cookie", "page" + std::to_string(number) + "=1");
+        response.set_header("Set-Cookie", "last=" + std::to_string(number));
+        response.set_header("Set-Cookie", "visits=; Max-Age=0");
+    });
+    const auto [arguments, expected] = site.InfoJson(kJobs, kPages);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        sentCookies = 0;
+        const ChildResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, expected);
+        // A worker's later pages are fetched with what its earlier ones set:
+        // only each worker's first page goes without.
+        EXPECT_GE(sentCookies, kPages - kJobs);
+    }
 }
 
 // --- usage, help, version, language ---

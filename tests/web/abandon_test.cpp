@@ -4,8 +4,12 @@
 // only the abandon can end a blocked call early.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -116,26 +120,86 @@ TEST(FetchAbandon, EndsAFetchInFlightAndKeepsLaterOnesFromStarting) {
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+// The cookies of a Cookie header by name; a name sent twice counts as sent
+// with the value "twice".
+std::map<std::string, std::string> SentCookies(std::string_view header) {
+    std::map<std::string, std::string> cookies;
+    while (!header.empty()) {
+        const std::string_view pair = header.substr(0, header.find("; "));
+        header.remove_prefix(std::min(header.size(), pair.size() + 2));
+        const size_t equals = pair.find('=');
+        const std::string name(pair.substr(0, equals));
+        const std::string value(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+        cookies[name] = cookies.count(name) != 0 ? "twice" : value;
+    }
+    return cookies;
+}
+
+// What is wrong with the cookies that thread k sent after its response
+// number `last` set its own; empty when nothing is.
+std::string OwnCookiesWrong(const std::map<std::string, std::string>& sent, int k, int last, int fillers) {
+    const auto value = [&](const std::string& name) {
+        const auto found = sent.find(name);
+        return found == sent.end() ? std::string("none") : found->second;
+    };
+    const std::string id = std::to_string(k), expected = std::to_string(last);
+    std::string wrong;
+    if (value("own" + id) != expected) wrong += " own" + id + "=" + value("own" + id);
+    // Even responses set gone<k>, odd ones delete it.
+    if (value("gone" + id) != (last % 2 == 0 ? "1" : "none")) wrong += " gone" + id + "=" + value("gone" + id);
+    for (int j = 0; j < fillers; ++j) {
+        const std::string name = "f" + id + "x" + std::to_string(j);
+        if (value(name) != expected) wrong += " " + name + "=" + value(name);
+    }
+    if (value("shared") == "twice") wrong += " shared twice";
+    return wrong;
+}
+
 TEST(HttpLayer, RequestsOnManyThreadsShareHandlesAndCookiesSafely) {
-    // Every response sets a cookie, so each thread writes the shared store.
-    LoopbackServer server(LoopbackServer::Replying([](const ReceivedRequest& request) {
-        const std::string line = request.RequestLine();
-        return HttpResponse("200 OK", "Set-Cookie: last=" + line.substr(5, line.find(' ', 5) - 5) + "\r\n",
-                            line.substr(4, line.find(' ', 4) - 4));
-    }));
-    constexpr int kThreads = 6, kEach = 15;
-    std::vector<std::future<int>> workers;
-    for (int thread = 0; thread < kThreads; ++thread)
-        workers.push_back(std::async(std::launch::async, [&server, thread] {
-            int right = 0;
-            for (int i = 0; i < kEach; ++i) {
-                const std::string path = "/t" + std::to_string(thread) + "-" + std::to_string(i);
-                right += std::string(FetchPageText(server.Address(path)).View()) == path;
+    // Many threads at once, every response setting, replacing and deleting
+    // cookies while the other threads' requests read and write the store.
+    // Each thread must send what its own previous response set, and in the
+    // end the store holds every thread's last word.
+    constexpr int kThreads = 8, kEach = 40, kFillers = 6;
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    server.Get(R"(/t(\d+)-(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        const std::string k = request.matches[1], i = request.matches[2];
+        response.set_header("Set-Cookie", "own" + k + "=" + i);
+        response.set_header("Set-Cookie", "shared=" + k + "-" + i);
+        response.set_header("Set-Cookie", std::stoi(i) % 2 == 0 ? "gone" + k + "=1" : "gone" + k + "=; Max-Age=0");
+        for (int j = 0; j < kFillers; ++j)
+            response.set_header("Set-Cookie", "f" + k + "x" + std::to_string(j) + "=" + i + "; Path=/");
+        response.set_content(request.path + "\n" + request.get_header_value("Cookie"), "text/plain");
+    });
+    server.Get("/final", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.get_header_value("Cookie"), "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(milliseconds(5));
+    const std::string site = "http://127.0.0.1:" + std::to_string(port);
+
+    std::vector<std::future<std::string>> workers;
+    for (int k = 0; k < kThreads; ++k)
+        workers.push_back(std::async(std::launch::async, [&site, k] {
+            std::string wrong;
+            for (int i = 0; i < kEach && wrong.empty(); ++i) {
+                const std::string path = "/t" + std::to_string(k) + "-" + std::to_string(i);
+                const std::string body(FetchPageText(Text((site + path).c_str())).View());
+                if (!body.starts_with(path + "\n")) return path + " answered " + body;
+                if (i > 0) wrong = OwnCookiesWrong(SentCookies(body.substr(path.size() + 1)), k, i - 1, kFillers);
+                if (!wrong.empty()) wrong = path + " sent" + wrong;
             }
-            return right;
+            return wrong;
         }));
-    for (std::future<int>& worker : workers) EXPECT_EQ(worker.get(), kEach);
-    EXPECT_EQ(server.Requests().size(), size_t(kThreads * kEach));
+    for (std::future<std::string>& worker : workers) EXPECT_EQ(worker.get(), "");
+
+    const auto sent = SentCookies(std::string(FetchPageText(Text((site + "/final").c_str())).View()));
+    for (int k = 0; k < kThreads; ++k) EXPECT_EQ(OwnCookiesWrong(sent, k, kEach - 1, kFillers), "") << k;
+    EXPECT_EQ(sent.size(), size_t(kThreads * (1 + kFillers) + 1 + ((kEach - 1) % 2 == 0 ? kThreads : 0)));
+    server.stop();
+    serving.join();
 }
 
 }  // namespace
