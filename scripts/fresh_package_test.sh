@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian package in a fresh minimal Debian 12 root as a user
+# Installs the Debian package in a fresh minimal Debian root as a user
 # would (apt install ./THE.deb, recommended packages included), starts the
 # program from its menu entry's Exec line under Xvfb, parses a page served
 # on loopback and opens the listen window, then removes the package and
-# checks that nothing of it is left.
+# checks that nothing of it is left. Debian 12 (bookworm), then Debian 13
+# (trixie), each in a root of its own.
 #
 #   cmake --build build --target package
 #   scripts/fresh_package_test.sh build/varnoke_1.0.0_amd64.deb
+#   scripts/fresh_package_test.sh --release trixie build/varnoke_1.0.0_amd64.deb
 #
-# Needs root and the package registry (scripts/fresh_root.sh); the root is
+# Needs root and the package registry (scripts/fresh_root.sh); each root is
 # removed at the end whatever happened.
 set -euo pipefail
-package=$(realpath "${1:?usage: fresh_package_test.sh PACKAGE.deb}")
 source "$(dirname "$0")/fresh_root.sh"
-make_fresh_root
-cp "$package" "$root/varnoke.deb"
-run_in_root "$(cat <<'CHECK'
+take_release_option "$@"
+package=$(realpath "${arguments[0]:?usage: fresh_package_test.sh [--release bookworm|trixie] PACKAGE.deb}")
+for release in "${releases[@]}"; do
+  (
+    make_fresh_root "$release"
+    cp "$package" "$root/varnoke.deb"
+    run_in_root "$(cat <<'CHECK'
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
@@ -81,3 +86,6 @@ fi
 echo "apt remove left nothing of the package"
 CHECK
 )"
+  )
+  echo "fresh $release: the package installs, runs from its menu entry and leaves nothing when removed"
+done

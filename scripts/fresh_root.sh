@@ -1,13 +1,31 @@
-# Sourced by the scripts that check the project on a fresh minimal Debian 12:
+# Sourced by the scripts that check the project on a fresh minimal Debian 12
+# (bookworm) or Debian 13 (trixie):
 #
 #   source scripts/fresh_root.sh
-#   make_fresh_root                         # sets $root; removed on exit
+#   take_release_option "$@"                # sets $releases and $arguments
+#   make_fresh_root trixie                  # sets $root; removed on exit
 #   run_in_root 'cd /varnoke && ./test.sh "$@"' ARG...
 #
 # Needs root and the package registry; installs debootstrap when missing.
 # Everything run_in_root mounts lives in a mount namespace of its own.
 
+# "--release bookworm" or "--release trixie" first among the arguments picks
+# that release alone; without it, both in turn. The other arguments are left
+# in the array $arguments.
+take_release_option() {
+  releases=(bookworm trixie)
+  arguments=("$@")
+  if [[ "${1:-}" == "--release" ]]; then
+    case "${2:-}" in
+      bookworm | trixie) releases=("$2") ;;
+      *) echo "$(basename "$0"): --release takes bookworm or trixie" >&2; exit 2 ;;
+    esac
+    arguments=("${@:3}")
+  fi
+}
+
 make_fresh_root() {
+  local release=$1
   if [[ $(id -u) -ne 0 ]]; then
     echo "$(basename "$0") needs root (debootstrap and chroot)" >&2
     exit 2
@@ -21,8 +39,8 @@ make_fresh_root() {
   mirror=${mirror:-http://deb.debian.org/debian}
   root=$(mktemp -d /var/tmp/varnoke-fresh-XXXXXX)
   trap 'rm -rf --one-file-system "$root"' EXIT
-  echo "fresh root: $root (from $mirror)"
-  debootstrap --variant=minbase bookworm "$root" "$mirror" > "$root.debootstrap.log" 2>&1 ||
+  echo "fresh $release root: $root (from $mirror)"
+  debootstrap --variant=minbase "$release" "$root" "$mirror" > "$root.debootstrap.log" 2>&1 ||
     { tail -20 "$root.debootstrap.log" >&2; exit 1; }
   rm -f "$root.debootstrap.log"
   cp /etc/resolv.conf "$root/etc/resolv.conf"

@@ -90,7 +90,8 @@ class MainWindowTest : public testing::Test {
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
         // Keys reach a window's shortcuts only while it is the active one.
-        QApplication::setActiveWindow(window_);
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
     }
     void TearDown() override { delete window_.data(); }
 

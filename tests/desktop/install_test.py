@@ -173,7 +173,9 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual(len(package), 1)
             info = run(["dpkg-deb", "--info", package[0]]).stdout
             depends = re.search(r"^ Depends: (.*)$", info, re.MULTILINE).group(1).split(", ")
-            names = {dependency.split()[0] for dependency in depends}
+            # Debian 13's 64-bit time_t transition renamed many libraries
+            # (libcurl4t64, libqt6core6t64): compare the names without it.
+            names = {re.sub(r"t64$", "", dependency.split()[0]) for dependency in depends}
             self.assertTrue({"libqt6webenginewidgets6", "libcurl4", "libqt6widgets6"} <= names, depends)
             # No conffiles and no maintainer scripts: apt remove then leaves
             # not even the package's record behind.

@@ -58,7 +58,8 @@ TEST(ListenButtonTest, PlaysTheSoundOfTheParsedPage) {
                        EXPECT_EQ(BrowserBoxAddress(box).View(), ExpectedPlayerAddress(link));
                        EXPECT_TRUE(sounds.WaitFor("/sound.mp3"));
                        EXPECT_TRUE(WaitForPlaying(box));
-                       QApplication::setActiveWindow(window);
+                       window->activateWindow();
+                       EXPECT_TRUE(QTest::qWaitForWindowActive(window));
                        QTest::keyClick(window, Qt::Key_Escape);
                        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
                    });
