@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times whole command-line runs side by side, on a loopback site.
 
-  bench/cli/cli_bench.py BUILD_DIR [RUNS]
+  bench/cli/cli_bench.py BUILD_DIR [RUNS] [BASELINE_BUILD_DIR]
 
 - `varnoke info` of 200 sound pages against a shell loop doing the same with
   curl and grep; `-j 4` against `-j 1`, without and with 20 ms of latency
@@ -11,10 +11,13 @@
 
 The sounds are generated into a temporary directory under /tmp and served
 from there on 127.0.0.1 with sendfile. Prints medians of RUNS runs (default
-5), the commands alternating run by run.
+5), the commands alternating run by run. With a baseline build (the program
+before a change, say), each varnoke command runs with its program too, in
+the same rounds, as "baseline".
 """
 import http.server
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -90,10 +93,16 @@ def run(command, stdin=None):
 
 
 def compare(title, commands, runs, before=None):
-    """Runs the commands alternately; prints the median time of each."""
+    """Runs the commands alternately; prints the median time of each. Each
+    round takes the commands in an order of its own, shuffled the same way
+    at every run of the script: a command can be slower right after another
+    (a 256 MB download right after curl's took twice its time, whichever
+    program it was), which a fixed order, or one only rotated, would pin on
+    one command."""
     results = {name: [] for name in commands}
-    for _ in range(runs):
-        for name, command in commands.items():
+    for round_number in range(runs):
+        for name in random.Random(round_number).sample(list(commands), len(commands)):
+            command = commands[name]
             if before:
                 before()
             stdin = None
@@ -112,12 +121,16 @@ def compare(title, commands, runs, before=None):
         print(f"  {name:<34} {seconds * 1000:9.1f} ms  {seconds / first:5.2f}x  peak {memory:6.1f} MB")
 
 
-def main():
-    build = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+def program(build):
     varnoke = os.path.join(build, "app", "varnoke")
-    if not os.path.exists(varnoke):
-        varnoke = os.path.join(build, "cli", "varnoke")
+    return varnoke if os.path.exists(varnoke) else os.path.join(build, "cli", "varnoke")
+
+
+def main():
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    programs = {"varnoke": program(sys.argv[1])}
+    if len(sys.argv) > 3:
+        programs["baseline"] = program(sys.argv[3])
     work = tempfile.mkdtemp(prefix="varnoke-cli-bench-", dir="/tmp")
     try:
         Site.files = work
@@ -144,8 +157,8 @@ def main():
         compare(
             f"info of {PAGES} pages",
             {
-                "varnoke info": ([varnoke, "info"], addresses),
-                "varnoke info --json": ([varnoke, "info", "--json"], addresses),
+                **{f"{label} info": ([path, "info"], addresses) for label, path in programs.items()},
+                **{f"{label} info --json": ([path, "info", "--json"], addresses) for label, path in programs.items()},
                 "shell loop, curl and grep": (["bash", "-c", loop], addresses),
             },
             runs,
@@ -154,7 +167,11 @@ def main():
             Site.latency = latency / 1000
             compare(
                 f"info of {PAGES} pages, {latency} ms latency per page",
-                {f"varnoke info -j {j}": ([varnoke, "info", "-j", str(j)], addresses) for j in (1, 4)},
+                {
+                    f"{label} info -j {j}": ([path, "info", "-j", str(j)], addresses)
+                    for j in (1, 4)
+                    for label, path in programs.items()
+                },
                 runs,
             )
         Site.latency = 0
@@ -169,7 +186,8 @@ def main():
             compare(
                 f"get of a {name} MB sound",
                 {
-                    "varnoke get": [varnoke, "get", "-q", "-o", out, f"{origin}/big/{name}"],
+                    **{f"{label} get": [path, "get", "-q", "-o", out, f"{origin}/big/{name}"]
+                       for label, path in programs.items()},
                     "curl -o": ["curl", "-s", "-o", target, f"{origin}/file/{name}.mp3"],
                 },
                 runs,
