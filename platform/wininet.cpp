@@ -464,7 +464,8 @@ int32_t HttpSendRequestA(HINTERNET request, const char* headers, uint32_t header
     if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK) return 0;
     transfer.sent = true;
     RunUntilBodyOrEnd(transfer);
-    // Every response head of the request, redirects included, has been read.
+    // The response heads that arrived, redirects included, have been read:
+    // what they set goes back to the store.
     if (transfer.keepsCookies) {
         curl_slist* held = nullptr;
         curl_easy_getinfo(transfer.easy, CURLINFO_COOKIELIST, &held);

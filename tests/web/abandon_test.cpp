@@ -6,7 +6,6 @@
 
 #include <httplib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
@@ -120,21 +119,6 @@ TEST(FetchAbandon, EndsAFetchInFlightAndKeepsLaterOnesFromStarting) {
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-// The cookies of a Cookie header by name; a name sent twice counts as sent
-// with the value "twice".
-std::map<std::string, std::string> SentCookies(std::string_view header) {
-    std::map<std::string, std::string> cookies;
-    while (!header.empty()) {
-        const std::string_view pair = header.substr(0, header.find("; "));
-        header.remove_prefix(std::min(header.size(), pair.size() + 2));
-        const size_t equals = pair.find('=');
-        const std::string name(pair.substr(0, equals));
-        const std::string value(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
-        cookies[name] = cookies.count(name) != 0 ? "twice" : value;
-    }
-    return cookies;
-}
-
 // What is wrong with the cookies that thread k sent after its response
 // number `last` set its own; empty when nothing is.
 std::string OwnCookiesWrong(const std::map<std::string, std::string>& sent, int k, int last, int fillers) {
@@ -188,14 +172,14 @@ TEST(HttpLayer, RequestsOnManyThreadsShareHandlesAndCookiesSafely) {
                 const std::string path = "/t" + std::to_string(k) + "-" + std::to_string(i);
                 const std::string body(FetchPageText(Text((site + path).c_str())).View());
                 if (!body.starts_with(path + "\n")) return path + " answered " + body;
-                if (i > 0) wrong = OwnCookiesWrong(SentCookies(body.substr(path.size() + 1)), k, i - 1, kFillers);
+                if (i > 0) wrong = OwnCookiesWrong(CookiesByName(body.substr(path.size() + 1)), k, i - 1, kFillers);
                 if (!wrong.empty()) wrong = path + " sent" + wrong;
             }
             return wrong;
         }));
     for (std::future<std::string>& worker : workers) EXPECT_EQ(worker.get(), "");
 
-    const auto sent = SentCookies(std::string(FetchPageText(Text((site + "/final").c_str())).View()));
+    const auto sent = CookiesByName(std::string(FetchPageText(Text((site + "/final").c_str())).View()));
     for (int k = 0; k < kThreads; ++k) EXPECT_EQ(OwnCookiesWrong(sent, k, kEach - 1, kFillers), "") << k;
     EXPECT_EQ(sent.size(), size_t(kThreads * (1 + kFillers) + 1 + ((kEach - 1) % 2 == 0 ? kThreads : 0)));
     server.stop();

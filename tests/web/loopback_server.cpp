@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
@@ -147,4 +148,17 @@ void LoopbackServer::Serve() {
 std::string HttpResponse(std::string_view status, std::string_view headerLines, std::string_view body) {
     return "HTTP/1.1 " + std::string(status) + "\r\n" + std::string(headerLines) +
            "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
+}
+
+std::map<std::string, std::string> CookiesByName(std::string_view cookies) {
+    std::map<std::string, std::string> byName;
+    while (!cookies.empty()) {
+        const std::string_view pair = cookies.substr(0, cookies.find("; "));
+        cookies.remove_prefix(std::min(cookies.size(), pair.size() + 2));
+        const size_t equals = pair.find('=');
+        const std::string name(pair.substr(0, equals));
+        const std::string value(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+        byName[name] = byName.count(name) != 0 ? "twice" : value;
+    }
+    return byName;
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -84,3 +85,7 @@ class LoopbackServer {
 // A complete response: "HTTP/1.1 <status>", the header lines (each ending
 // "\r\n"), Content-Length and "Connection: close", then the body.
 std::string HttpResponse(std::string_view status, std::string_view headerLines, std::string_view body);
+
+// The cookies of a Cookie line's value ("a=1; b=2") by name; a name sent
+// twice has the value "twice".
+std::map<std::string, std::string> CookiesByName(std::string_view cookies);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tests/web/loopback_server.h"
 #include "tests/web/tls_peer.h"
@@ -219,6 +220,37 @@ TEST(HttpLayer, VerbReferrerAndAcceptTypes) {
     EXPECT_EQ(requests[0].HeaderLines(),
               (std::vector<std::string>{"Host: 127.0.0.1:" + std::to_string(server.Port()), "User-Agent: Layer/1",
                                         "Referer: http://from.example/", "Accept: text/html, image/png"}));
+}
+
+TEST(HttpLayer, CookiesKeepTheirAttributesFromOneRequestToTheNext) {
+    // Each request is handed the process's cookies and gives back what its
+    // response changed: attributes, expiry and deletions survive the trip.
+    LoopbackServer server(LoopbackServer::Replying([](const ReceivedRequest& request) {
+        const std::string line = request.RequestLine();
+        if (line.starts_with("GET /set "))
+            return HttpResponse("200 OK",
+                                "Set-Cookie: a=1; HttpOnly\r\nSet-Cookie: b=2; Max-Age=3600\r\n"
+                                "Set-Cookie: c=3; Path=/deep\r\nSet-Cookie: d=4; Max-Age=0\r\n",
+                                "");
+        if (line.starts_with("GET /drop "))
+            return HttpResponse("200 OK", "Set-Cookie: a=gone; Max-Age=0\r\nSet-Cookie: b=5; Max-Age=60\r\n", "");
+        return HttpResponse("200 OK", "", "");
+    }));
+    Handle root = OpenDirect();
+    for (const char* path : {"/set", "/x", "/deep/x", "/drop", "/x", "/deep/x"}) Get(root.get(), server.Port(), path, 0);
+    Get(root.get(), server.Port(), "/x");  // without cookies
+    // The cookies each request sent, in name order (libcurl's own order
+    // differs between its releases).
+    std::vector<std::string> sent;
+    for (const ReceivedRequest& request : server.Requests()) {
+        std::string cookies;
+        for (const std::string& header : request.HeaderLines())
+            if (header.starts_with("Cookie: "))
+                for (const auto& [name, value] : CookiesByName(std::string_view(header).substr(8)))
+                    cookies += (cookies.empty() ? "" : " ") + name + "=" + value;
+        sent.push_back(cookies);
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"", "a=1 b=2", "a=1 b=2 c=3", "a=1 b=2", "b=5", "b=5 c=3", ""}));
 }
 
 TEST(HttpLayer, LineBreaksOfAnyKindEndHeaderLines) {
