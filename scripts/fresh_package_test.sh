@@ -42,7 +42,8 @@ PAGE
 python3 -m http.server --bind 127.0.0.1 8000 2> /tmp/served.log &
 server=$!
 
-exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/*.desktop)
+# The package's own menu entry: other packages bring entries of their own.
+exec_line=$(sed -n 's/^Exec=//p' $(grep '^/usr/share/applications/.*\.desktop$' /package-files))
 echo "starting from the menu entry: $exec_line"
 cd /tmp
 cat > /tmp/drive.sh <<'DRIVE'
