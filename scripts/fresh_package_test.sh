@@ -41,6 +41,9 @@ cat > sound/1 <<'PAGE'
 PAGE
 python3 -m http.server --bind 127.0.0.1 8000 2> /tmp/served.log &
 server=$!
+# The root shares the machine's network: a server left behind by a failed
+# check would answer the next one's requests.
+trap 'kill "$server" 2> /dev/null' EXIT
 
 # The package's own menu entry: other packages bring entries of their own.
 exec_line=$(sed -n 's/^Exec=//p' $(grep '^/usr/share/applications/.*\.desktop$' /package-files))
@@ -62,6 +65,9 @@ program=$!
 main=$(wait_for '^Varnoke - ')
 xdotool windowfocus --sync "$main" type --delay 10 'http://127.0.0.1:8000/sound/1'
 xdotool key --delay 30 Tab space
+# The window drops keys while the parse waits for the page, and the first
+# fetch also loads the HTTP layer: go on once the page was served.
+for _ in $(seq 120); do grep -q 'GET /sound/1' /tmp/served.log && break; sleep 0.25; done
 sleep 2
 xdotool key --delay 30 Tab space
 wait_for '^正在试听：fresh - ' > /dev/null
