@@ -43,7 +43,7 @@ python3 -m http.server --bind 127.0.0.1 8000 2> /tmp/served.log &
 server=$!
 # The root shares the machine's network: a server left behind by a failed
 # check would answer the next one's requests.
-trap 'kill "$server" 2> /dev/null' EXIT
+trap 'kill "$server" 2> /dev/null || true' EXIT
 
 # The package's own menu entry: other packages bring entries of their own.
 exec_line=$(sed -n 's/^Exec=//p' $(grep '^/usr/share/applications/.*\.desktop$' /package-files))
