@@ -16,7 +16,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "platform/cookie_store.h"
+#include "platform/http_notation.h"
 
 namespace {
 
@@ -148,69 +148,10 @@ InternetHandle* Find(HINTERNET handle, HandleKind kind) {
     return FindLocked(handle, kind);
 }
 
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-// A header value never carries a line break into the request.
-std::string WithoutLineBreaks(std::string_view text) {
-    std::string clean(text);
-    std::erase_if(clean, IsLineBreak);
-    return clean;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-// The proxy for one scheme from a list in the notation "server:port" (every
-// scheme) or "scheme=server:port" (that scheme only), entries separated by
-// blanks or ";". A scheme's own entry wins over a general one; none means a
-// direct connection.
-std::string ProxyFor(std::string_view list, std::string_view scheme) {
-    std::string general, own;
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t end = list.find_first_of("; ", start);
-        if (end == std::string_view::npos) end = list.size();
-        const std::string_view entry = list.substr(start, end - start);
-        start = end + 1;
-        const size_t equals = entry.find('=');
-        if (equals == std::string_view::npos) {
-            if (general.empty()) general = entry;
-        } else if (entry.substr(0, equals) == scheme && own.empty()) {
-            own = entry.substr(equals + 1);
-        }
-    }
-    return own.empty() ? general : own;
-}
-
-// The object name as a request target: the fragment is not sent, and the
-// bytes that may not stand in a request line (controls, blanks, bytes from
-// 0x7F on) are percent-escaped.
-std::string RequestTarget(std::string_view objectName) {
-    objectName = objectName.substr(0, objectName.find('#'));
-    std::string target;
-    for (unsigned char c : objectName) {
-        if (c <= 0x20 || c >= 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            target += '%';
-            target += kHex[c >> 4];
-            target += kHex[c & 0xF];
-        } else {
-            target += char(c);
-        }
-    }
-    if (target.empty() || target[0] != '/') target.insert(0, "/");
-    return target;
-}
-
 // The address of a request, or null when the host or port cannot form one.
 // A host name goes to the resolver only as printable ASCII.
 CURLU* RequestUrl(bool secure, const std::string& host, int32_t port, std::string_view objectName) {
-    if (std::any_of(host.begin(), host.end(), [](unsigned char c) { return c <= 0x20 || c >= 0x7F; })) return nullptr;
+    if (!IsPrintableAscii(host)) return nullptr;
     CURLU* url = curl_url();
     const std::string target = RequestTarget(objectName);
     const size_t question = target.find('?');
@@ -303,34 +244,6 @@ void RunUntilBodyOrEnd(Transfer& transfer) {
     }
 }
 
-std::optional<std::string_view> NameOfLine(std::string_view line) {
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    return line.substr(0, colon);
-}
-
-// Appends the caller's header lines. A lone CR or LF ends a line too, so
-// every byte sent stands in a header line of its own and the request stays
-// well-formed. A line with an empty value is sent as such rather than taken
-// as libcurl's "drop this header".
-curl_slist* AppendHeaderLines(curl_slist* lines, std::string_view block) {
-    bool namesExpect = false;
-    while (!block.empty()) {
-        const size_t end = std::min(block.find_first_of("\r\n"), block.size());
-        std::string line(block.substr(0, end));
-        block.remove_prefix(std::min(end + 1, block.size()));
-        if (line.empty()) continue;
-        namesExpect = namesExpect || StartsWithIgnoringCase(line, "expect:");
-        const std::optional<std::string_view> name = NameOfLine(line);
-        if (name && line.find_first_not_of(' ', name->size() + 1) == std::string::npos)
-            line = std::string(*name) + ";";
-        lines = curl_slist_append(lines, line.c_str());
-    }
-    // libcurl would otherwise announce a larger body with "Expect: 100-continue".
-    if (!namesExpect) lines = curl_slist_append(lines, "Expect:");
-    return lines;
-}
-
 void SetUpBody(Transfer& transfer, const void* body, uint32_t bodyLength) {
     CURL* easy = transfer.easy;
     const bool hasBody = body != nullptr && bodyLength > 0;
@@ -377,9 +290,7 @@ std::unique_ptr<Transfer> NewTransfer(const InternetHandle& connection, std::str
     const std::string proxy = ProxyFor(session.proxyList, secure ? "https" : "http");
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_PROXYPORT, kDefaultProxyPort);
-    std::string bypass = session.bypassList;
-    std::replace_if(bypass.begin(), bypass.end(), [](char c) { return c == ';' || c == ' '; }, ',');
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, bypass.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, NoProxyList(session.bypassList).c_str());
 
     const bool follow = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
@@ -453,7 +364,8 @@ int32_t HttpSendRequestA(HINTERNET request, const char* headers, uint32_t header
     std::string_view block;
     if (headers != nullptr)
         block = headersLength == UINT32_MAX ? std::string_view(headers) : std::string_view(headers, headersLength);
-    transfer.headerLines = AppendHeaderLines(transfer.headerLines, block.substr(0, block.find('\0')));
+    for (const std::string& line : RequestHeaderLines(block.substr(0, block.find('\0'))))
+        transfer.headerLines = curl_slist_append(transfer.headerLines, line.c_str());
     curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.headerLines);
     SetUpBody(transfer, body, bodyLength);
     if (transfer.keepsCookies) {

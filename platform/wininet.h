@@ -1,6 +1,7 @@
 // The program's own HTTP layer, standing in for the Windows internet library
-// under the name "wininet.dll". Seven operations over opaque handles; a null
-// handle means failure. Reached only through LibraryFunctionTable entries 1-8.
+// under the name "wininet.dll". Eight operations over opaque handles; a null
+// handle means failure. Reached only through LibraryFunctionTable entries 1-8
+// and 13. Its notation rules are in platform/http_notation.h.
 //
 //   HINTERNET root = InternetOpenA("agent", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
 //   HINTERNET connection = InternetConnectA(root, "example.org", 80, nullptr, nullptr,
