@@ -10,6 +10,9 @@ scripts/ensure_packages.sh
 # The programs of a fresh Debian and of the packages installed above, not
 # whatever this machine's own search path puts before them.
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+# The window tests hand Chinese window names to xdotool in the locale's
+# encoding: a UTF-8 one where the machine sets none.
+export LANG=${LANG:-C.UTF-8}
 jobs=$(nproc)
 if [[ "${1:-}" == "--sanitize" ]]; then
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOKE_SANITIZE=ON \
