@@ -1,27 +1,21 @@
 #include "platform/cookie_store.h"
 
 #include <cctype>
-#include <map>
 #include <mutex>
 #include <string_view>
 
 namespace {
 
-// Identity -> the cookie's line.
-using Cookies = std::map<std::string, std::string>;
-
 struct Store {
     std::mutex lock;
-    Cookies cookies;
+    CookieLines cookies;
 };
 Store& TheStore() {
     static Store store;
     return store;
 }
 
-// What libcurl compares to decide that a Set-Cookie replaces a cookie it
-// holds: the domain in any letter case, whether subdomains match, the path
-// and the name. A line not in the notation is its own identity.
+// A line's identity (see CookieLines); a line not in the notation is its own.
 std::string IdentityOf(std::string_view line) {
     constexpr std::string_view kHttpOnly = "#HttpOnly_";
     if (line.starts_with(kHttpOnly)) line.remove_prefix(kHttpOnly.size());
@@ -39,34 +33,24 @@ std::string IdentityOf(std::string_view line) {
     return identity;
 }
 
-Cookies ByIdentity(const std::vector<std::string>& lines) {
-    Cookies cookies;
-    for (const std::string& line : lines) cookies[IdentityOf(line)] = line;
-    return cookies;
-}
-
 }  // namespace
 
-std::vector<std::string> HandOutCookies() {
+CookieLines HandOutCookies() {
     Store& store = TheStore();
     const std::lock_guard hold(store.lock);
-    std::vector<std::string> lines;
-    lines.reserve(store.cookies.size());
-    for (const auto& [identity, line] : store.cookies) lines.push_back(line);
-    return lines;
+    return store.cookies;
 }
 
-void TakeBackCookies(const std::vector<std::string>& handedOut, const curl_slist* held) {
-    Cookies before = ByIdentity(handedOut);
-    Cookies after;
+void TakeBackCookies(const CookieLines& handedOut, const curl_slist* held) {
+    CookieLines after;
     for (; held != nullptr; held = held->next) after[IdentityOf(held->data)] = held->data;
     Store& store = TheStore();
     const std::lock_guard hold(store.lock);
     for (auto& [identity, line] : after) {
-        const auto was = before.find(identity);
-        if (was == before.end() || was->second != line) store.cookies[identity] = std::move(line);
+        const auto was = handedOut.find(identity);
+        if (was == handedOut.end() || was->second != line) store.cookies[identity] = std::move(line);
     }
-    for (const auto& [identity, line] : before) {
+    for (const auto& [identity, line] : handedOut) {
         if (after.count(identity) != 0) continue;
         const auto now = store.cookies.find(identity);
         if (now != store.cookies.end() && now->second == line) store.cookies.erase(now);

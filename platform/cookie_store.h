@@ -18,15 +18,20 @@
 
 #include <curl/curl.h>
 
+#include <map>
 #include <string>
-#include <vector>
+
+// Cookies by identity (what libcurl compares to decide that a Set-Cookie
+// replaces a cookie: domain in any letter case, subdomains flag, path and
+// name), each with its line.
+using CookieLines = std::map<std::string, std::string>;
 
 // Every cookie of the store, as handed to a transfer as it starts.
-std::vector<std::string> HandOutCookies();
+CookieLines HandOutCookies();
 
 // What a transfer that was handed `handedOut` holds now goes back to the
 // store: cookies that it added or changed replace the store's, and cookies
 // that it dropped (deleted or expired) leave the store, unless another
 // transfer changed them meanwhile. Cookies the transfer left as they were
 // are not touched, so a slower transfer never undoes a newer one's cookies.
-void TakeBackCookies(const std::vector<std::string>& handedOut, const curl_slist* held);
+void TakeBackCookies(const CookieLines& handedOut, const curl_slist* held);

@@ -79,7 +79,7 @@ struct Transfer {
     curl_slist* headerLines = nullptr;
     std::string verb;
     bool keepsCookies = false;
-    std::vector<std::string> cookiesHandedOut;  // the store's cookies as the transfer started
+    CookieLines cookiesHandedOut;  // the store's cookies as the transfer started
     bool sent = false;
     bool done = false;
     CURLcode result = CURLE_OK;
@@ -370,7 +370,7 @@ int32_t HttpSendRequestA(HINTERNET request, const char* headers, uint32_t header
     SetUpBody(transfer, body, bodyLength);
     if (transfer.keepsCookies) {
         transfer.cookiesHandedOut = HandOutCookies();
-        for (const std::string& line : transfer.cookiesHandedOut)
+        for (const auto& [identity, line] : transfer.cookiesHandedOut)
             curl_easy_setopt(transfer.easy, CURLOPT_COOKIELIST, line.c_str());
     }
     if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK) return 0;

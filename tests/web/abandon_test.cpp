@@ -144,7 +144,9 @@ TEST(HttpLayer, RequestsOnManyThreadsShareHandlesAndCookiesSafely) {
     // cookies while the other threads' requests read and write the store.
     // Each thread must send what its own previous response set, and in the
     // end the store holds every thread's last word.
-    constexpr int kThreads = 8, kEach = 40, kFillers = 6;
+    // 8 threads leave 41 cookies: libcurl takes at most 50 from one
+    // response, and the last one deletes them all.
+    constexpr int kThreads = 8, kEach = 40, kFillers = 4;
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     server.Get(R"(/t(\d+)-(\d+))", [](const httplib::Request& request, httplib::Response& response) {
@@ -156,8 +158,12 @@ TEST(HttpLayer, RequestsOnManyThreadsShareHandlesAndCookiesSafely) {
             response.set_header("Set-Cookie", "f" + k + "x" + std::to_string(j) + "=" + i + "; Path=/");
         response.set_content(request.path + "\n" + request.get_header_value("Cookie"), "text/plain");
     });
+    // The last request reads the store, and its response deletes what the
+    // test left there: later tests of the process start without them.
     server.Get("/final", [](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(request.get_header_value("Cookie"), "text/plain");
+        const std::string sent = request.get_header_value("Cookie");
+        for (const auto& [name, value] : CookiesByName(sent)) response.set_header("Set-Cookie", name + "=; Max-Age=0");
+        response.set_content(sent, "text/plain");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });

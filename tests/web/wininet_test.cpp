@@ -225,29 +225,34 @@ TEST(HttpLayer, VerbReferrerAndAcceptTypes) {
 TEST(HttpLayer, CookiesKeepTheirAttributesFromOneRequestToTheNext) {
     // Each request is handed the process's cookies and gives back what its
     // response changed: attributes, expiry and deletions survive the trip.
-    LoopbackServer server(LoopbackServer::Replying([](const ReceivedRequest& request) {
+    // The store lives as long as the process: this run's cookies carry a
+    // name prefix of their own, and only they are read.
+    static int runs = 0;
+    const std::string prefix = "run" + std::to_string(++runs) + "_";
+    LoopbackServer server(LoopbackServer::Replying([&prefix](const ReceivedRequest& request) {
         const std::string line = request.RequestLine();
+        const auto set = [&](const std::string& cookie) { return "Set-Cookie: " + prefix + cookie + "\r\n"; };
         if (line.starts_with("GET /set "))
-            return HttpResponse("200 OK",
-                                "Set-Cookie: a=1; HttpOnly\r\nSet-Cookie: b=2; Max-Age=3600\r\n"
-                                "Set-Cookie: c=3; Path=/deep\r\nSet-Cookie: d=4; Max-Age=0\r\n",
+            return HttpResponse("200 OK", set("a=1; HttpOnly") + set("b=2; Max-Age=3600") + set("c=3; Path=/deep") +
+                                              set("d=4; Max-Age=0"),
                                 "");
         if (line.starts_with("GET /drop "))
-            return HttpResponse("200 OK", "Set-Cookie: a=gone; Max-Age=0\r\nSet-Cookie: b=5; Max-Age=60\r\n", "");
+            return HttpResponse("200 OK", set("a=gone; Max-Age=0") + set("b=5; Max-Age=60"), "");
         return HttpResponse("200 OK", "", "");
     }));
     Handle root = OpenDirect();
     for (const char* path : {"/set", "/x", "/deep/x", "/drop", "/x", "/deep/x"}) Get(root.get(), server.Port(), path, 0);
     Get(root.get(), server.Port(), "/x");  // without cookies
     // The cookies each request sent, in name order (libcurl's own order
-    // differs between its releases).
+    // differs between its releases), without the prefix.
     std::vector<std::string> sent;
     for (const ReceivedRequest& request : server.Requests()) {
         std::string cookies;
         for (const std::string& header : request.HeaderLines())
             if (header.starts_with("Cookie: "))
                 for (const auto& [name, value] : CookiesByName(std::string_view(header).substr(8)))
-                    cookies += (cookies.empty() ? "" : " ") + name + "=" + value;
+                    if (name.starts_with(prefix))
+                        cookies += (cookies.empty() ? "" : " ") + name.substr(prefix.size()) + "=" + value;
         sent.push_back(cookies);
     }
     EXPECT_EQ(sent, (std::vector<std::string>{"", "a=1 b=2", "a=1 b=2 c=3", "a=1 b=2", "b=5", "b=5 c=3", ""}));
