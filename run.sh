@@ -9,4 +9,4 @@ cd "$(dirname "$0")"
   cmake -S . -B build -G Ninja -DVARNOKE_GUI=ON -DVARNOKE_SANITIZE=OFF
   cmake --build build -j "$(nproc)" --target varnoke
 } >&2
-exec build/app/varnoke "$@"
+exec build/bin/varnoke "$@"

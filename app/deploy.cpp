@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/images.h"
+#include "app/embedded_files.h"
 #include "runtime/library.h"
+#include "runtime/files.h"
 #include "runtime/paths.h"
 #include "skin/exports.h"
 

@@ -8,7 +8,7 @@
 #include <QShortcut>
 
 #include "app/descriptions.h"
-#include "app/images.h"
+#include "app/embedded_files.h"
 #include "app/live_wait.h"
 #include "app/listen/listen_window.h"
 #include "app/qt_text.h"

@@ -1,14 +1,11 @@
-// The program's own start: start-up, the message loop and the shutdown.
-//
-//   int main(int argc, char** argv) { return ProgramMain(argc, argv); }
+// The program's window run: start-up, the message loop and the shutdown.
 #pragma once
 
-// Prepares the process (what the listen window's browser needs before the
-// application object, the application, the fatal error box, the program
-// directory as current directory, the window descriptions), registers
-// ReleaseSoundFields as the shutdown routine, deploys and attaches the skin,
-// creates and shows MainWindow and runs the message loop until the last
-// window is gone. Then it frees the descriptions, runs the shutdown routine,
-// releases every bound library and returns 0. A fatal error on the way ends
-// the process with exit code -1 instead.
+// Starts as RunWithWindows does (the fatal error box, the deployed and
+// attached skin), makes the program directory the current directory,
+// registers ReleaseSoundFields as the shutdown routine, creates and shows
+// MainWindow and runs the message loop until the last window is gone. Then
+// it runs the shutdown routine and ends the run as RunWithWindows does,
+// returning 0. A fatal error on the way ends the process with exit code -1
+// instead.
 int ProgramMain(int argc, char** argv);

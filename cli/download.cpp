@@ -17,8 +17,8 @@
 #include "cli/sound_page.h"
 #include "platform/wininet.h"
 #include "runtime/library.h"
-#include "runtime/paths.h"
-#include "text/more.h"
+#include "runtime/files.h"
+#include "text/transforms.h"
 #include "web/internet_handle.h"
 #include "web/url.h"
 

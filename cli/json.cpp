@@ -1,6 +1,6 @@
 #include "cli/json.h"
 
-#include "cli/utf8.h"
+#include "text/utf8.h"
 
 std::string JsonString(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";

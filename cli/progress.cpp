@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "cli/messages.h"
-#include "cli/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The program's own HTTP layer, standing in for the Windows internet library
 // under the name "wininet.dll". Eight operations over opaque handles; a null
-// handle means failure. Reached only through LibraryFunctionTable entries 1-8
+// handle means failure. Reached only through the import table's entries 1-8
 // and 13. Its notation rules are in platform/http_notation.h.
 //
 //   HINTERNET root = InternetOpenA("agent", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);

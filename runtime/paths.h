@@ -1,5 +1,4 @@
-// Where the program lives, where the fixed Windows paths it writes land,
-// and writing files whole.
+// Where the program lives and where the fixed Windows paths it writes land.
 //
 // Drive C is a per-user directory, so the program never needs root:
 // $XDG_DATA_HOME/varnoke/drive_c, with XDG_DATA_HOME defaulting to
@@ -18,10 +17,3 @@ std::string ProgramDirectory();
 // drive's directory, backslashes become slashes. A path without a drive
 // letter only has its backslashes turned.
 std::string HostPath(std::string_view windowsPath);
-
-// Writes all the bytes to the open file, going on after interruptions and
-// short writes; false when a write fails (errno tells why).
-bool WriteAll(int file, std::string_view bytes);
-
-// Creates the directory and its parents where missing; true when it exists.
-bool MakeDirectories(const std::string& path);

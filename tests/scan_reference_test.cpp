@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "text/more.h"
+#include "text/transforms.h"
 #include "text/text.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Splitting, trimming, case, numbers and the byte operations.
-#include "text/more.h"
+#include "text/transforms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Re-encoding between UTF-8, UTF-16 and code page 936, through the
-// conversion routines of the built-in "kernel32.dll" (LibraryFunctionTable
+// conversion routines of the built-in "kernel32.dll" (kLibraryFunctions
 // entries 9 and 10).
 //
 // The wide form is Bytes of UTF-16 units, low byte first, ending with a zero

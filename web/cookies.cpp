@@ -1,6 +1,6 @@
 #include "web/cookies.h"
 
-#include "text/more.h"
+#include "text/transforms.h"
 #include "text/text.h"
 
 Text MergeCookies(Text& oldCookies, Text& newCookies) {

@@ -5,7 +5,7 @@
 #include "platform/wininet.h"
 #include "runtime/library.h"
 #include "text/between.h"
-#include "text/more.h"
+#include "text/transforms.h"
 #include "text/text.h"
 #include "web/cookies.h"
 #include "web/internet_handle.h"

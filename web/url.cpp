@@ -1,7 +1,7 @@
 #include "web/url.h"
 
 #include "text/between.h"
-#include "text/more.h"
+#include "text/transforms.h"
 #include "text/text.h"
 
 Text UrlHost(const Text& address, bool keepPort) {

@@ -10,6 +10,7 @@
 #include "app/qt_text.h"
 #include "runtime/fatal.h"
 #include "runtime/library.h"
+#include "runtime/program_modules.h"
 
 QT_BEGIN_NAMESPACE
 // Exported by Qt's GUI library for its own modules; not in its public headers.
@@ -45,7 +46,7 @@ void MakeShareContext() {
 CreateBrowserFunction* LoadBrowserModule() {
     MakeShareContext();
     // It stays loaded for the rest of the run, as the web engine must.
-    const ProgramModule module = OpenProgramModule(kBrowserModuleFile, VARNOKE_BROWSER_MODULE_PATH, kCreateBrowserExport);
+    const ProgramModule module = OpenProgramModule(kBrowserModuleFile, kCreateBrowserExport);
     if (module.address == nullptr) FatalError(0, BindingFailureMessage({kBrowserModuleFile, kCreateBrowserExport}));
     return reinterpret_cast<CreateBrowserFunction*>(module.address);
 }

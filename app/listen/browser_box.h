@@ -1,10 +1,8 @@
 // The hypertext browser box: the listen window's embedded web browser.
 //
 // The browser itself lives in the browser module (browser_module.h), which
-// the first box of the run loads as OpenProgramModule finds it (beside the
-// program, in the installed module directory, or, run from the build tree,
-// where the build put it);
-// until then the program has not touched the web engine. A module that
+// the first box of the run loads as OpenProgramModule finds it; until then
+// the program has not touched the web engine. A module that
 // cannot be loaded is a fatal error with the binding message
 // "无法找到指定DLL库文件“varnoke_browser.so”中的输出命令“CreateBrowser”".
 //

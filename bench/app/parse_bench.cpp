@@ -22,10 +22,8 @@
 #include <set>
 #include <string>
 
-#include "app/deploy.h"
-#include "app/descriptions.h"
 #include "app/main_window.h"
-#include "runtime/library.h"
+#include "app/startup.h"
 #include "sound/fields.h"
 #include "tests/app/page_server.h"
 #include "web/fetch.h"
@@ -194,13 +192,9 @@ BENCHMARK(BM_ParseSoundPage)->Arg(64 << 20)->Iterations(15)->UseManualTime()->Un
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    LoadWindowDescriptions();
-    DeploySkin();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreeWindowDescriptions();
-    ReleaseBoundLibraries();
-    return 0;
+    return RunWithWindows(argc, argv, {.fatalErrorBox = false, .quitOnLastWindowClosed = false}, [] {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
 }

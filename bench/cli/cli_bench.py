@@ -122,8 +122,12 @@ def compare(title, commands, runs, before=None):
 
 
 def program(build):
-    varnoke = os.path.join(build, "app", "varnoke")
-    return varnoke if os.path.exists(varnoke) else os.path.join(build, "cli", "varnoke")
+    # The build puts the program in bin; builds before that put it in app.
+    for folder in ("bin", "app"):
+        varnoke = os.path.join(build, folder, "varnoke")
+        if os.path.exists(varnoke):
+            return varnoke
+    return os.path.join(build, "cli", "varnoke")
 
 
 def main():

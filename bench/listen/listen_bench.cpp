@@ -22,10 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "app/deploy.h"
-#include "app/descriptions.h"
-#include "app/listen/listen_window.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "tests/app/data_home.h"
 #include "tests/app/page_server.h"
 #include "tests/listen/listening.h"
@@ -102,17 +100,8 @@ double TimeOneOpening(QPushButton* listenButton, const char* memoryMoment) {
     return playing;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int laterOpenings = argc > 1 ? std::atoi(argv[1]) : 5;
-    const TemporaryDataHome dataHome;
-    PrepareListenWindow();
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    LoadWindowDescriptions();
-    DeploySkin();
-
+// The listen window's first opening and the later ones, after a parse.
+int MeasureOpenings(int laterOpenings) {
     const QTemporaryDir directory;
     const SoundServer sounds(MakeTestSound(directory.path().toStdString()));
     PageServer pages;
@@ -134,4 +123,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     delete mainWindow;
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int laterOpenings = argc > 1 ? std::atoi(argv[1]) : 5;
+    const TemporaryDataHome dataHome;
+    return RunWithWindows(argc, argv, {.fatalErrorBox = false, .quitOnLastWindowClosed = false},
+                          [laterOpenings] { return MeasureOpenings(laterOpenings); });
 }

@@ -7,7 +7,7 @@
 
 #include "text/between.h"
 #include "text/codepage.h"
-#include "text/more.h"
+#include "text/transforms.h"
 #include "text/text.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <fstream>
 
 #include "app/deploy.h"
-#include "app/images.h"
-#include "runtime/paths.h"
+#include "app/embedded_files.h"
+#include "runtime/files.h"
 #include "tests/app/data_home.h"
 
 namespace {

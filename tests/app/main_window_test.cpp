@@ -19,7 +19,7 @@
 #include <functional>
 
 #include "app/fatal_box.h"
-#include "app/images.h"
+#include "app/embedded_files.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "runtime/fatal.h"

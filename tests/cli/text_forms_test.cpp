@@ -6,7 +6,7 @@
 #include "cli/http_headers.h"
 #include "cli/json.h"
 #include "cli/sound_page.h"
-#include "cli/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/kernel32.h"
 #include "runtime/fatal.h"
 #include "runtime/library.h"
+#include "runtime/files.h"
 #include "runtime/paths.h"
 #include "text/values.h"
 

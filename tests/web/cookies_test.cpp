@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "text/more.h"
+#include "text/transforms.h"
 
 namespace {
 

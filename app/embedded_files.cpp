@@ -1,6 +1,6 @@
 // Each file is included by the assembler (.incbin) from the path the build
 // passes in, between a start and an end symbol.
-#include "app/images.h"
+#include "app/embedded_files.h"
 
 #define VARNOKE_EMBED(symbol, path)                                       \
     asm(".section .rodata\n"                                              \

@@ -1,4 +1,4 @@
-#include "text/more.h"
+#include "text/transforms.h"
 
 #include <cstring>
 #include <string>

@@ -1,0 +1,31 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "app/deploy.h"
+#include "app/descriptions.h"
+#include "app/embedded_files.h"
+#include "app/fatal_box.h"
+#include "app/listen/listen_window.h"
+#include "runtime/fatal.h"
+#include "runtime/library.h"
+
+int RunWithWindows(int& argc, char** argv, const WindowRunOptions& options, const std::function<int()>& run) {
+    PrepareListenWindow();
+    QApplication application(argc, argv);
+    if (options.fatalErrorBox) SetFatalReporter(ShowFatalErrorBox);
+    QApplication::setQuitOnLastWindowClosed(options.quitOnLastWindowClosed);
+    QApplication::setWindowIcon(PngPixmap(ProgramIconImage));
+    QApplication::setDesktopFileName(QStringLiteral(VARNOKE_APP_ID));
+    LoadWindowDescriptions();
+    if (options.deploySkin) DeploySkin();
+
+    const int result = run();
+
+    FreeWindowDescriptions();
+    ReleaseBoundLibraries();
+    // No box can be shown once the application object is gone.
+    if (options.fatalErrorBox) SetFatalReporter(nullptr);
+    return result;
+}
