@@ -11,6 +11,8 @@
 #include <atomic>
 #include <future>
 
+#include "app/fatal_box.h"
+
 namespace {
 
 bool IsUserInput(QEvent::Type type) {
@@ -114,6 +116,6 @@ bool LiveWait::Run(const std::function<void()>& work) {
     // The loop also ends when the application quits; the work must not
     // outlive the wait.
     if (!ended) guard_->Abandon();
-    finished.get_future().wait();
+    WaitForWorker([&] { finished.get_future().wait(); });
     return !guard_->abandoned;
 }

@@ -1,13 +1,19 @@
 #include "runtime/fatal.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "runtime/library.h"
 
 namespace {
-FatalReporter installedReporter = nullptr;
+std::atomic<FatalReporter> installedReporter = nullptr;
 ShutdownRoutine shutdownSlot = nullptr;
+// The thread whose fatal error is being reported; none until the first.
+std::atomic<std::thread::id> failingThread{};
 }  // namespace
 
 std::string FatalReportText(int code, std::string_view message) {
@@ -24,18 +30,32 @@ std::string FatalReportText(int code, std::string_view message) {
 }
 
 void FatalError(int code, std::string_view message) {
-    // A fatal error inside the reporter itself must not recurse.
-    static bool reporting = false;
-    if (!reporting) {
-        reporting = true;
-        const std::string report = FatalReportText(code, message);
-        std::fwrite(report.data(), 1, report.size(), stderr);
-        std::fflush(stderr);
-        if (installedReporter != nullptr) installedReporter(report);
+    const std::thread::id self = std::this_thread::get_id();
+    // The reporter's thread, the UI thread, is the process's first.
+    const bool onMainThread = gettid() == getpid();
+    std::thread::id none{};
+    if (!failingThread.compare_exchange_strong(none, self)) {
+        // A fatal error within the report (the reporter failing, or the
+        // main thread while it shows another thread's report) ends the
+        // process; any other thread waits while the first error ends it.
+        if (none == self || onMainThread) EndAfterFatalReport();
+        for (;;) pause();
     }
+    const std::string report = FatalReportText(code, message);
+    std::fwrite(report.data(), 1, report.size(), stderr);
+    std::fflush(stderr);
+    const FatalReporter reporter = installedReporter.load();
+    if (reporter != nullptr) reporter(report);
+    // Another thread may be running a bound library's code: only the main
+    // thread releases them. No destructors run: the state that failed may be
+    // what they would touch.
+    if (!onMainThread) std::_Exit(-1);
+    EndAfterFatalReport();
+}
+
+void EndAfterFatalReport() {
     shutdownSlot = nullptr;
     ReleaseBoundLibraries();
-    // No destructors run: the state that failed may be what they would touch.
     std::_Exit(-1);
 }
 

@@ -6,6 +6,15 @@
 // routine slot, releases every bound library and ends the process with exit
 // code -1 (255 as a parent process sees it). It never returns.
 //
+// Any thread may call it. The first call takes the error; another thread's
+// call meanwhile waits for the process to end, and a call from within the
+// report (the reporter failing) skips the report. The reporter runs on the
+// main thread: called on another thread, it either hands the report over to
+// the main thread, which shows it and calls EndAfterFatalReport, and does
+// not return, or returns having shown nothing. A thread other than the main
+// one then ends the process at once, without releasing the bound libraries,
+// whose code another thread may be running.
+//
 //   FatalError(4, "数组成员引用下标必须大于等于1");
 //   // stderr: "运行时出错!\r\n\r\n错误代码：4\r\n\r\n错误信息：数组成员引用下标必须大于等于1\r\n"
 #pragma once
@@ -27,6 +36,11 @@ std::string FatalReportText(int code, std::string_view message);
 // The default reporter does nothing beyond the standard error copy.
 using FatalReporter = void (*)(const std::string& reportUtf8);
 void SetFatalReporter(FatalReporter reporter);
+
+// The end of a fatal error, for the main thread once it has shown a report
+// handed over from another thread: clears the shutdown routine slot,
+// releases every bound library and ends the process with exit code -1.
+[[noreturn]] void EndAfterFatalReport();
 
 // One slot for the routine that normal shutdown runs once.
 using ShutdownRoutine = void (*)();

@@ -16,12 +16,10 @@ struct BindingRecord {
 std::array<BindingRecord, kLibraryEntryCount> records;  // under bindingLock
 // The bound entries' addresses, read without the lock once set.
 std::array<std::atomic<void*>, kLibraryEntryCount> boundAddresses;
-// Recursive: a failed binding ends in FatalError, which releases the
-// libraries on the same thread.
+// Recursive: a library's own start-up may call back into the binding.
 std::recursive_mutex bindingLock;
 
-[[noreturn]] void BindingFailed(const LibraryFunction& function) { FatalError(0, BindingFailureMessage(function)); }
-
+// The record of the bound export; an empty one when no library has it.
 BindingRecord Bind(const LibraryFunction& function) {
     if (function.libraryFile.empty()) {
         for (std::string_view candidate : kSystemSearchOrder) {
@@ -30,15 +28,12 @@ BindingRecord Bind(const LibraryFunction& function) {
             if (void* address = ExportAddress(library, function.exportName)) return {library, address};
             ReleaseLibrary(library);
         }
-        BindingFailed(function);
+        return {};
     }
     LoadedLibrary library = LoadLibraryFile(function.libraryFile);
-    if (!library.Loaded()) BindingFailed(function);
+    if (!library.Loaded()) return {};
     void* address = ExportAddress(library, function.exportName);
-    if (address == nullptr) {
-        ReleaseLibrary(library);
-        BindingFailed(function);
-    }
+    if (address == nullptr) ReleaseLibrary(library);
     return {library, address};
 }
 
@@ -61,13 +56,20 @@ std::string BindingFailureMessage(const LibraryFunction& function) {
 
 void* BoundAddress(LibraryEntry entry) {
     if (void* address = boundAddresses[entry].load(std::memory_order_acquire)) return address;
-    const std::lock_guard hold(bindingLock);
-    BindingRecord& record = records[entry];
-    if (record.address == nullptr) {
-        record = Bind(kLibraryFunctions[entry]);
-        boundAddresses[entry].store(record.address, std::memory_order_release);
+    void* address;
+    {
+        const std::lock_guard hold(bindingLock);
+        BindingRecord& record = records[entry];
+        if (record.address == nullptr) {
+            record = Bind(kLibraryFunctions[entry]);
+            boundAddresses[entry].store(record.address, std::memory_order_release);
+        }
+        address = record.address;
     }
-    return record.address;
+    // Reported with the lock let go: the report may be shown on another
+    // thread, which releases the libraries afterwards.
+    if (address == nullptr) FatalError(0, BindingFailureMessage(kLibraryFunctions[entry]));
+    return address;
 }
 
 void ReleaseBoundLibraries() {

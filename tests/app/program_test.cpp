@@ -83,6 +83,28 @@ TEST_F(ProgramTest, EngineWithoutAdjustHsvFailsBeforeTheMainWindowIsShown) {
     ExpectOnlyTheErrorBox(program, u"无法找到指定DLL库文件“jedata.dll”中的输出命令“SkinH_AdjustHSV”"_s);
 }
 
+TEST_F(ProgramTest, AFatalErrorOnTheParsesWorkerShowsItsBoxAndEndsTheProgram) {
+    // A program directory holding the program alone: the first fetch, on
+    // the parse's worker thread, finds no HTTP layer to bind.
+    const fs::path directory = fs::path(home_.Path()) / "program";
+    fs::create_directory(directory);
+    fs::copy_file(VARNOKE_EXECUTABLE, directory / "varnoke");
+    Program program((directory / "varnoke").string());
+    const QString window = program.WaitForWindow(kMainWindowName);
+    ASSERT_FALSE(window.isEmpty());
+    TypeText(window, u"http://127.0.0.1:9/sound/1"_s);
+    PressKeys(window, {u"Tab"_s, u"space"_s});
+
+    const QString box = program.WaitForWindow(kErrorBoxName);
+    ASSERT_FALSE(box.isEmpty());
+    // The box is the UI thread's, which still serves the display.
+    EXPECT_FALSE(program.Windows(kMainWindowName, true).isEmpty());
+    PressKeys(box, {u"Return"_s});
+    EXPECT_EQ(program.ExitCode(), 255);
+    const QString report = u"运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“wininet.dll”中的输出命令“InternetOpenA”\r\n"_s;
+    EXPECT_EQ(program.StandardError().count(report), 1);
+}
+
 TEST_F(ProgramTest, SecondInstanceRunsBesideTheFirst) {
     Program first(VARNOKE_EXECUTABLE);
     const QString firstWindow = first.WaitForWindow(kMainWindowName);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/kernel32.h"
 #include "runtime/fatal.h"
@@ -39,6 +41,29 @@ TEST(FatalErrorDeathTest, ReportsOnceAndExitsMinusOneWithoutShutdownRoutine) {
             FatalError(0, "载入窗口模板数据段出错!");
         },
         ExitedWithCode(255), Eq(Report(0, "载入窗口模板数据段出错!") + "[box]"));
+}
+
+// Whichever thread fails first is reported, once: the others wait for the
+// process to end, and a failure inside the report itself ends it.
+TEST(FatalErrorDeathTest, ThreadsFailingAtOnceAndAFailingReporterGiveOneReport) {
+    const std::string report = Report(0, "载入窗口模板数据段出错!");
+    EXPECT_EXIT(
+        {
+            SetFatalReporter([](const std::string&) { std::fputs("[box]", stderr); });
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 8; ++i) threads.emplace_back([] { FatalError(0, "载入窗口模板数据段出错!"); });
+            for (std::thread& thread : threads) thread.join();
+        },
+        ExitedWithCode(255), Eq(report + "[box]"));
+    EXPECT_EXIT(
+        {
+            SetFatalReporter([](const std::string&) {
+                std::fputs("[box]", stderr);
+                FatalError(1, "数组成员引用下标超出定义范围");
+            });
+            FatalError(0, "载入窗口模板数据段出错!");
+        },
+        ExitedWithCode(255), Eq(report + "[box]"));
 }
 
 TEST(FatalErrorDeathTest, ArrayIndexBelowOneIsTestedFirst) {
