@@ -86,9 +86,8 @@ class FormReader {
         if (kind == u"string") return xml_.readElementText();
         if (kind == u"bool") return xml_.readElementText() == u"true";
         if (kind == u"number") {
-            bool ok = false;
-            const int number = xml_.readElementText().toInt(&ok);
-            return ok ? std::optional<QVariant>(number) : std::nullopt;
+            const std::optional<int> number = ReadNumber();
+            return number ? std::optional<QVariant>(*number) : std::nullopt;
         }
         if (kind == u"enum" || kind == u"set") return EnumValue(property, xml_.readElementText());
         if (kind == u"rect") return ReadRect();
@@ -107,15 +106,28 @@ class FormReader {
         return ok ? std::optional<QVariant>(value) : std::nullopt;
     }
 
+    // The element's text as a whole number; nothing when it is not one.
+    std::optional<int> ReadNumber() {
+        bool ok = false;
+        const int number = xml_.readElementText().toInt(&ok);
+        return ok ? std::optional(number) : std::nullopt;
+    }
+
+    // A colour channel or alpha: a whole number from 0 to 255.
+    static std::optional<int> ColourPart(std::optional<int> value) {
+        return value && *value >= 0 && *value <= 255 ? value : std::nullopt;
+    }
+
     std::optional<QVariant> ReadRect() {
         QRect rect;
         while (xml_.readNextStartElement()) {
             const QStringView part = xml_.name();
-            const int value = xml_.readElementText().toInt();
-            if (part == u"x") rect.moveLeft(value);
-            else if (part == u"y") rect.moveTop(value);
-            else if (part == u"width") rect.setWidth(value);
-            else if (part == u"height") rect.setHeight(value);
+            const std::optional<int> value = ReadNumber();
+            if (!value) return std::nullopt;
+            if (part == u"x") rect.moveLeft(*value);
+            else if (part == u"y") rect.moveTop(*value);
+            else if (part == u"width") rect.setWidth(*value);
+            else if (part == u"height") rect.setHeight(*value);
             else return std::nullopt;
         }
         return rect;
@@ -142,14 +154,18 @@ class FormReader {
                 Attribute("brushstyle") != u"SolidPattern" || !xml_.readNextStartElement() ||
                 xml_.name() != u"color")
                 return false;
-            const QString alpha = Attribute("alpha");
-            QColor colour(0, 0, 0, alpha.isEmpty() ? 255 : alpha.toInt());
+            const QString alphaText = Attribute("alpha");
+            bool alphaRead = alphaText.isEmpty();
+            const std::optional<int> alpha = ColourPart(alphaRead ? 255 : alphaText.toInt(&alphaRead));
+            if (!alphaRead || !alpha) return false;
+            QColor colour(0, 0, 0, *alpha);
             while (xml_.readNextStartElement()) {
                 const QStringView channel = xml_.name();
-                const int value = xml_.readElementText().toInt();
-                if (channel == u"red") colour.setRed(value);
-                else if (channel == u"green") colour.setGreen(value);
-                else if (channel == u"blue") colour.setBlue(value);
+                const std::optional<int> value = ColourPart(ReadNumber());
+                if (!value) return false;
+                if (channel == u"red") colour.setRed(*value);
+                else if (channel == u"green") colour.setGreen(*value);
+                else if (channel == u"blue") colour.setBlue(*value);
                 else return false;
             }
             palette.setColor(group, QPalette::ColorRole(role), colour);
