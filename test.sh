@@ -24,7 +24,7 @@ if [[ "${1:-}" == "--sanitize" ]]; then
 fi
 if [[ "${1:-}" == "--tsan" ]]; then
   cmake -S . -B build-tsan -G Ninja -DVARNOKE_TSAN=ON -DVARNOKE_GUI=OFF -DVARNOKE_BENCH=OFF
-  cmake --build build-tsan -j "$jobs" --target web_test cli_test
+  cmake --build build-tsan -j "$jobs" --target platform_test web_test cli_test
   # The sanitizer slows the layer several times over: a test that bounds how
   # soon an abandoned request returns (100 ms) may miss it once here, so
   # each gets a second try; the plain build above holds them to it.

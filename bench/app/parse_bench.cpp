@@ -25,7 +25,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "sound/fields.h"
-#include "tests/app/page_server.h"
+#include "tests/support/site.h"
 #include "web/fetch.h"
 
 using namespace Qt::StringLiterals;
@@ -35,7 +35,7 @@ namespace {
 // The address of a page of about `bytes` bytes, its fields amid Chinese
 // prose, half of it before them, on a server that lives for the whole run.
 std::string PageAddress(int64_t bytes) {
-    static PageServer server;
+    static LoopbackSite server;
     static std::set<int64_t> served;
     const std::string path = "/sound/" + std::to_string(bytes);
     if (served.insert(bytes).second)

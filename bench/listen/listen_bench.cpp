@@ -24,10 +24,10 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "tests/app/data_home.h"
-#include "tests/app/page_server.h"
-#include "tests/listen/listening.h"
-#include "tests/listen/sound_server.h"
+#include "tests/support/data_home.h"
+#include "tests/support/site.h"
+#include "tests/support/listening.h"
+#include "tests/support/sound_server.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ double TimeOneOpening(QPushButton* listenButton, const char* memoryMoment) {
 int MeasureOpenings(int laterOpenings) {
     const QTemporaryDir directory;
     const SoundServer sounds(MakeTestSound(directory.path().toStdString()));
-    PageServer pages;
+    LoopbackSite pages;
     pages.Serve("/sound/3638", SoundPage(sounds.Address("/sound.mp3"), "3", "http://127.0.0.1/cover", "雨声"));
 
     QWidget* mainWindow = CreateMainWindow();

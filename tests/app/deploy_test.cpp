@@ -17,7 +17,7 @@
 #include "app/deploy.h"
 #include "app/embedded_files.h"
 #include "runtime/files.h"
-#include "tests/app/data_home.h"
+#include "tests/support/data_home.h"
 
 namespace {
 
@@ -132,9 +132,3 @@ TEST_F(DeployTest, DeployRewritesBothFilesAndBindsTheProgramDirectorysEngine) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}

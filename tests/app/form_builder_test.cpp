@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "tests/app/gui_test_main.h"
+#include "tests/support/window_test_main.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,10 +16,10 @@
 #include <chrono>
 #include <memory>
 
-#include "tests/app/data_home.h"
-#include "tests/app/program_driver.h"
-#include "tests/app/shown_block.h"
-#include "tests/web/loopback_server.h"
+#include "tests/support/data_home.h"
+#include "tests/support/program_driver.h"
+#include "tests/support/shown_block.h"
+#include "tests/support/loopback_server.h"
 
 using namespace Qt::StringLiterals;
 
@@ -218,9 +218,3 @@ TEST_F(LiveParseTest, CloseRequestDuringAStalledFetchEndsTheProgramAtOnce) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -26,9 +26,9 @@
 #include "runtime/library.h"
 #include "skin/exports.h"
 #include "sound/fields.h"
-#include "tests/app/gui_test_main.h"
-#include "tests/app/page_server.h"
-#include "tests/app/shown_block.h"
+#include "tests/support/window_test_main.h"
+#include "tests/support/site.h"
+#include "tests/support/shown_block.h"
 
 using namespace Qt::StringLiterals;
 
@@ -104,7 +104,7 @@ class MainWindowTest : public testing::Test {
         QTest::mouseClick(Button(u"按钮1"_s), Qt::LeftButton);
     }
 
-    PageServer server_;
+    LoopbackSite server_;
     QPointer<QWidget> window_;
 };
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/app/data_home.h"
-#include "tests/app/page_server.h"
-#include "tests/app/program_driver.h"
-#include "tests/app/shown_block.h"
+#include "tests/support/data_home.h"
+#include "tests/support/site.h"
+#include "tests/support/program_driver.h"
+#include "tests/support/shown_block.h"
 
 using namespace Qt::StringLiterals;
 
@@ -127,7 +127,7 @@ TEST_F(ProgramTest, SecondInstanceRunsBesideTheFirst) {
 }
 
 TEST_F(ProgramTest, ParsedBlockCopiesOutOfTheInformationBox) {
-    PageServer server;
+    LoopbackSite server;
     server.Serve("/sound/7", SoundPage("http://127.0.0.1/s/7.mp3", "04:01", "http://127.0.0.1/c/7.jpg", "海边的黄昏"));
     Program program(VARNOKE_EXECUTABLE);
     const QString window = program.WaitForWindow(kMainWindowName);
@@ -152,9 +152,3 @@ TEST_F(ProgramTest, ParsedBlockCopiesOutOfTheInformationBox) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QGuiApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,6 @@
 // The real program run with arguments, without a display, against sound
 // sites on 127.0.0.1.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -17,28 +16,14 @@
 #include <thread>
 
 #include "child_process.h"
-#include "sound_site.h"
+#include "tests/support/site.h"
+#include "tests/support/temporary_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kSeparator(73, '=');
-
-// A fresh directory for one test; the program's own data home lives in it,
-// so a write to drive C would show.
-class TempDirectory {
-   public:
-    TempDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "varnoke-cli-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDirectory() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
-
-   private:
-    fs::path path_;
-};
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -100,8 +85,8 @@ class CommandLine : public ::testing::Test {
         EXPECT_FALSE(fs::exists(home_.Path() / "data"));
     }
 
-    TempDirectory home_;
-    TempDirectory out_;
+    TemporaryDirectory home_;  // the program's data home lives in it, so a write to drive C shows
+    TemporaryDirectory out_;
 };
 
 // --- info: blocks and JSON, and the failures each address can have ---
@@ -126,11 +111,11 @@ std::string Expand(std::string text, const std::string& site, const std::string&
 
 TEST_P(InfoCases, PrintsWhatEachAddressGave) {
     const InfoCase& c = GetParam();
-    SoundSite site;
-    site.Add("/sound/1", SoundPage("http://cdn.example/s/1.mp3?a=1&amp;b=2", "03:25",
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage("http://cdn.example/s/1.mp3?a=1&amp;b=2", "03:25",
                                        "http://cdn.example/c/1.jpg", "夏日的风 &amp; &#38632;&#x58F0; &lt;b&gt;"));
-    site.Add("/sound/2", SoundPage("http://cdn.example/s/2.mp3", "00:48", "", "雨"));
-    site.Add("/nolink", "<html><h1 class=\"s_name\"  title=\"无\">无</h1></html>");
+    site.Serve("/sound/2", SoundPage("http://cdn.example/s/2.mp3", "00:48", "", "雨"));
+    site.Serve("/nolink", "<html><h1 class=\"s_name\"  title=\"无\">无</h1></html>");
     const std::string origin = site.Address("");
     const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
     std::vector<std::string> arguments;
@@ -172,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, FetchesEachPageOnceWithTheWindowsRequest) {
-    SoundSite site;
-    site.Add("/sound/1", SoundPage("http://cdn.example/s/1.mp3", "1", "", "x"));
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage("http://cdn.example/s/1.mp3", "1", "", "x"));
     ASSERT_EQ(Run({"info", site.Address("/sound/1")}).exitCode, 0);
     const auto requests = site.RequestsFor("/sound/1");
     ASSERT_EQ(requests.size(), 1u);
@@ -187,10 +172,10 @@ TEST_F(CommandLine, FetchesEachPageOnceWithTheWindowsRequest) {
 // --- JSON that a JSON parser accepts, whatever the page holds ---
 
 TEST_F(CommandLine, JsonStaysValidForAnyBytes) {
-    SoundSite site;
+    LoopbackSite site;
     const std::string hostile = std::string("q\"b\\s\x01\x1f\t\x7f ") + "\xff\xc3(\xe4\xb8 \xed\xa0\x80 &#0; &#xD800;";
-    site.Add("/sound/1", SoundPage("http://cdn.example/" + hostile, hostile, hostile, hostile));
-    site.Add("/sound/nul", SoundPage("http://cdn.example/1.mp3", "1", "", "a") + std::string("\0tail", 5));
+    site.Serve("/sound/1", SoundPage("http://cdn.example/" + hostile, hostile, hostile, hostile));
+    site.Serve("/sound/nul", SoundPage("http://cdn.example/1.mp3", "1", "", "a") + std::string("\0tail", 5));
     const ChildResult result =
         Run({"info", "--json", site.Address("/sound/1"), site.Address("/sound/nul"), site.Address("/sound/\x01\"")});
     EXPECT_EQ(result.exitCode, 1);  // the last page is not there
@@ -229,10 +214,10 @@ class FileNames : public CommandLine, public ::testing::WithParamInterface<NameC
 
 TEST_P(FileNames, LandInsideTheDirectory) {
     const NameCase& c = GetParam();
-    SoundSite site;
-    site.Add("/sound/3638", SoundPage(site.Address(c.link), "1", site.Address("/c/9"), c.soundName));
-    site.Add(c.link, "sound");
-    site.Add("/c/9", "cover");
+    LoopbackSite site;
+    site.Serve("/sound/3638", SoundPage(site.Address(c.link), "1", site.Address("/c/9"), c.soundName));
+    site.Serve(c.link, "sound");
+    site.Serve("/c/9", "cover");
     const fs::path directory = out_.Path() / "dir";
     const ChildResult result = Run({"get", "-o", directory.string(), site.Address("/sound/3638")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -269,15 +254,15 @@ TEST_F(CommandLine, ResumesAPartialFileWithARangeForTheRest) {
     // Part of the sound, and a part that already holds all of it.
     for (const size_t held : {size_t(100000), body.size()}) {
         SCOPED_TRACE(held);
-        SoundSite site;
-        site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
-        site.Add("/s/1.mp3", body);
+        LoopbackSite site;
+        site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+        site.Serve("/s/1.mp3", body);
         Write(out_.Path() / "雨.mp3.part", body.substr(0, held));
         const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const auto requests = site.RequestsFor("/s/1.mp3");
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(RangeOf(requests[0]), "bytes=" + std::to_string(held) + "-");
+        EXPECT_EQ(requests[0].HeaderValue("Range"), "bytes=" + std::to_string(held) + "-");
         EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == body);
         EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3"});
         std::filesystem::remove(out_.Path() / "雨.mp3");
@@ -285,22 +270,22 @@ TEST_F(CommandLine, ResumesAPartialFileWithARangeForTheRest) {
 }
 
 TEST_F(CommandLine, StartsAgainWhenTheServerIgnoresTheRange) {
-    SoundSite site(/*honourRange=*/false);
+    LoopbackSite site(/*honourRange=*/false);
     const std::string body = Body(300000);
-    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
-    site.Add("/s/1.mp3", body);
+    site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Serve("/s/1.mp3", body);
     Write(out_.Path() / "雨.mp3.part", "stale bytes that are not the start");
     const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(RangeOf(site.RequestsFor("/s/1.mp3").at(0)), "bytes=34-");
+    EXPECT_EQ(site.RequestsFor("/s/1.mp3").at(0).HeaderValue("Range"), "bytes=34-");
     EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == body);
 }
 
 TEST_F(CommandLine, SkipsAFileThatIsAlreadyComplete) {
-    SoundSite site;
-    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", site.Address("/c/1.png"), "雨"));
-    site.Add("/s/1.mp3", "new sound");
-    site.Add("/c/1.png", "cover");
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", site.Address("/c/1.png"), "雨"));
+    site.Serve("/s/1.mp3", "new sound");
+    site.Serve("/c/1.png", "cover");
     Write(out_.Path() / "雨.mp3", "kept");
     const ChildResult result = Run({"get", "--json", "-o", out_.Path().string(), site.Address("/sound/1")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -312,9 +297,9 @@ TEST_F(CommandLine, SkipsAFileThatIsAlreadyComplete) {
 }
 
 TEST_F(CommandLine, DrawsProgressOnlyOnATerminal) {
-    SoundSite site;
-    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
-    site.Add("/s/1.mp3", Body(300000));
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Serve("/s/1.mp3", Body(300000));
     struct ProgressCase {
         bool terminal;
         std::vector<std::string> options;
@@ -342,8 +327,8 @@ TEST_F(CommandLine, DrawsProgressOnlyOnATerminal) {
 }
 
 TEST_F(CommandLine, RefusesALinkThatIsNotHttp) {
-    SoundSite site;
-    site.Add("/sound/1", SoundPage("file:///etc/passwd", "1", "", "x"));
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage("file:///etc/passwd", "1", "", "x"));
     const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, site.Address("/sound/1") + ": not an http or https link: file:///etc/passwd\n");
@@ -353,9 +338,9 @@ TEST_F(CommandLine, RefusesALinkThatIsNotHttp) {
 // --- get: failures part way keep the .part and never leave a complete-looking file ---
 
 TEST_F(CommandLine, AWriteThatFailsIsReported) {
-    SoundSite site;
-    site.Add("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
-    site.Add("/s/1.mp3", Body(1 << 20));
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Serve("/s/1.mp3", Body(1 << 20));
     ChildOptions options = Options({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
     options.fileSizeLimit = 64 * 1024;
     const ChildResult result = Child(options).Wait();
@@ -372,7 +357,7 @@ struct StallingSite {
     LoopbackServer server{[this](LoopbackConnection& connection) {
         const std::optional<ReceivedRequest> request = connection.ReadRequest();
         if (!request) return;
-        if (RequestPath(*request) != "/s/1.mp3") {
+        if (request->Target() != "/s/1.mp3") {
             connection.Send(HttpResponse("200 OK", "", SoundPage(server.Address("/s/1.mp3"), "1", "", "雨")));
             return;
         }
@@ -421,9 +406,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, ::testing::Values(SIGINT, SIGTERM
 // --- many addresses ---
 
 TEST_F(CommandLine, ReadsAddressesFromStandardInput) {
-    SoundSite site;
-    site.Add("/sound/1", SoundPage("http://cdn.example/1.mp3", "1", "", "一"));
-    site.Add("/sound/2", SoundPage("http://cdn.example/2.mp3", "2", "", "二"));
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage("http://cdn.example/1.mp3", "1", "", "一"));
+    site.Serve("/sound/2", SoundPage("http://cdn.example/2.mp3", "2", "", "二"));
     const std::string input = site.Address("/sound/1") + "\n\n# a comment\n  " + site.Address("/sound/2") + "  \r\n";
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"info", "--json"}, std::vector<std::string>{"info", "--json", "-"}}) {
@@ -436,28 +421,20 @@ TEST_F(CommandLine, ReadsAddressesFromStandardInput) {
     }
 }
 
-// Sound pages "/sound/N" on 127.0.0.1, answered on `threads` connections at
-// once; page N links "http://cdn.example/N.mp3". `before` runs first on each
-// request and may add to the response.
+// Sound pages "/sound/N" on 127.0.0.1, answered on `connections` connections
+// at once; page N links "http://cdn.example/N.mp3". `before` runs first on
+// each request and gives header lines to add to the response.
 class PagesAtOnce {
    public:
-    using Before = std::function<void(int number, const httplib::Request&, httplib::Response&)>;
+    using Before = std::function<std::string(int number, const ReceivedRequest&)>;
 
-    PagesAtOnce(int threads, Before before) {
-        server_.Get(R"(/sound/(\d+))", [before](const httplib::Request& request, httplib::Response& response) {
-            const int number = std::stoi(request.matches[1]);
-            before(number, request, response);
-            response.set_content(SoundPage(Link(number), "1", "", "n"), "text/html");
-        });
-        server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        serving_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~PagesAtOnce() {
-        server_.stop();
-        serving_.join();
-    }
+    PagesAtOnce(int connections, Before before)
+        : server_(LoopbackServer::Replying([before](const ReceivedRequest& request) {
+                      const int number = std::stoi(request.Target().substr(std::string_view("/sound/").size()));
+                      return HttpResponse("200 OK", before(number, request), SoundPage(Link(number), "1", "", "n"));
+                  }),
+                  connections),
+          port_(server_.Port()) {}
 
     // The arguments of "info --json -j JOBS" over pages 0 to count - 1, and
     // what it prints.
@@ -476,16 +453,16 @@ class PagesAtOnce {
    private:
     static std::string Link(int number) { return "http://cdn.example/" + std::to_string(number) + ".mp3"; }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread serving_;
+    LoopbackServer server_;
+    int port_;
 };
 
 TEST_F(CommandLine, ManyAtOnceKeepTheOrderOfTheAddresses) {
     // Later pages answer sooner, so they finish first.
     constexpr int kPages = 8;
-    PagesAtOnce site(kPages, [](int number, const httplib::Request&, httplib::Response&) {
+    PagesAtOnce site(kPages, [](int number, const ReceivedRequest&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40 * (kPages - number)));
+        return std::string();
     });
     const auto [arguments, expected] = site.InfoJson(4, kPages);
     const ChildResult result = Run(arguments);
@@ -498,11 +475,10 @@ TEST_F(CommandLine, ManyAtOnceOnACookieSettingSiteKeepAndSendTheCookies) {
     // and write the program's one cookie store at once, run after run.
     constexpr int kPages = 60, kJobs = 8;
     std::atomic<int> sentCookies = 0;
-    PagesAtOnce site(kJobs, [&](int number, const httplib::Request& request, httplib::Response& response) {
-        if (request.has_header("Cookie")) ++sentCookies;
-        response.set_header("Set-Cookie", "page" + std::to_string(number) + "=1");
-        response.set_header("Set-Cookie", "last=" + std::to_string(number));
-        response.set_header("Set-Cookie", "visits=; Max-Age=0");
+    PagesAtOnce site(kJobs, [&](int number, const ReceivedRequest& request) {
+        if (!request.HeaderValue("Cookie").empty()) ++sentCookies;
+        return "Set-Cookie: page" + std::to_string(number) + "=1\r\nSet-Cookie: last=" + std::to_string(number) +
+               "\r\nSet-Cookie: visits=; Max-Age=0\r\n";
     });
     const auto [arguments, expected] = site.InfoJson(kJobs, kPages);
     for (int run = 0; run < 4; ++run) {
@@ -559,7 +535,7 @@ TEST_F(CommandLine, VersionAndHelp) {
 }
 
 TEST_F(CommandLine, SpeaksChineseUnderAChineseLocale) {
-    SoundSite site;
+    LoopbackSite site;
     struct LocaleCase {
         std::vector<std::pair<std::string, std::string>> environment;
         bool chinese;

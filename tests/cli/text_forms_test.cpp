@@ -1,12 +1,10 @@
-// The command line's text forms: decoded references, well-formed UTF-8,
-// JSON strings, file names and response headers.
+// The command line's text forms: JSON strings, file names and response
+// headers.
 #include <gtest/gtest.h>
 
 #include "cli/file_names.h"
 #include "cli/http_headers.h"
 #include "cli/json.h"
-#include "cli/sound_page.h"
-#include "text/utf8.h"
 
 namespace {
 
@@ -14,32 +12,6 @@ struct Conversion {
     std::string in;
     std::string out;
 };
-
-TEST(CharacterReferences, DecodeTheFiveNamedAndEveryNumericForm) {
-    for (const auto& [in, out] : std::vector<Conversion>{
-             {"a&amp;b&lt;c&gt;d&quot;e&#39;f", "a&b<c>d\"e'f"},
-             {"&#20013;&#x4E2D;&#X4e2d;", "中中中"},
-             {"&amp;amp;", "&amp;"},                                  // one pass only
-             {"&nbsp; &copy &#; &#x; &#12 &", "&nbsp; &copy &#; &#x; &#12 &"},  // left as written
-             {"&#0;&#xD800;&#x110000;&#99999999999;", "\uFFFD\uFFFD\uFFFD\uFFFD"},
-         })
-        EXPECT_EQ(DecodeCharacterReferences(in), out) << in;
-}
-
-TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
-    for (const auto& [in, out] : std::vector<Conversion>{
-             {"plain 中文", "plain 中文"},
-             {"a\xFF" "b", "a\uFFFD" "b"},
-             {"\xE4\xB8", "\uFFFD"},           // cut short: one for the valid prefix
-             {"\xC0\xAF", "\uFFFD\uFFFD"},     // overlong
-             {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
-             {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-             {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
-         })
-        EXPECT_EQ(ValidUtf8(in), out);
-    EXPECT_EQ(Utf8Prefix("中文", 5), "中");
-    EXPECT_EQ(Utf8Prefix("中文", 6), "中文");
-}
 
 TEST(Json, EscapesWhatJsonRequires) {
     EXPECT_EQ(JsonString(std::string("q\"b\\\n\t\x01\x1f\x7f\0z", 11)), R"("q\"b\\\n\t\u0001\u001f)" "\x7f" R"(\u0000z")");

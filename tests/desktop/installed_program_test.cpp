@@ -15,10 +15,10 @@
 #include <set>
 #include <string>
 
-#include "tests/app/data_home.h"
-#include "tests/app/page_server.h"
-#include "tests/app/program_driver.h"
-#include "tests/listen/sound_server.h"
+#include "tests/support/data_home.h"
+#include "tests/support/site.h"
+#include "tests/support/program_driver.h"
+#include "tests/support/sound_server.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +79,7 @@ TEST(InstalledProgram, RunsFromItsOwnLayoutAndNotFromTheBuildTree) {
     ASSERT_EQ(exec, QStringList{u"varnoke"_s});
 
     SoundServer sounds(MakeTestSound(home.Path()));
-    PageServer pages;
+    LoopbackSite pages;
     pages.Serve("/sound/9", SoundPage(sounds.Address("/sound.mp3"), "00:03", sounds.Address("/cover.jpg"), "安装"));
 
     // As a launcher runs the line: the command found through PATH.
@@ -118,7 +118,7 @@ TEST(InstalledProgram, ACopyOutsideTheBuildTreeNeverLoadsTheBuildsModules) {
     const fs::path directory = fs::path(home.Path()) / "copy";
     fs::create_directory(directory);
     fs::copy_file(VARNOKE_EXECUTABLE, directory / "varnoke");
-    PageServer pages;
+    LoopbackSite pages;
     pages.Serve("/sound/9", SoundPage("http://127.0.0.1/s.mp3", "00:03", "http://127.0.0.1/c.jpg", "复制"));
 
     Program program((directory / "varnoke").string());
@@ -135,9 +135,3 @@ TEST(InstalledProgram, ACopyOutsideTheBuildTreeNeverLoadsTheBuildsModules) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QGuiApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}

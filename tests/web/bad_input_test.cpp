@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/web/loopback_server.h"
+#include "tests/support/loopback_server.h"
 #include "web/fetch.h"
 
 namespace {

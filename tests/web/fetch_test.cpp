@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/web/loopback_server.h"
-#include "tests/web/tls_peer.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/tls_peer.h"
 #include "text/text.h"
 
 namespace {

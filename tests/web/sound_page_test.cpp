@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sound/fields.h"
-#include "tests/web/loopback_server.h"
+#include "tests/support/loopback_server.h"
 #include "text/codepage.h"
 #include "web/fetch.h"
 

@@ -10,3 +10,8 @@
 // "-500" ending that its end marker takes off.
 std::string SoundPage(std::string_view link, std::string_view duration, std::string_view cover,
                       std::string_view name);
+
+// SoundPage with at least `proseBytes` of Chinese comments in UTF-8
+// before the fields and as many after them, as a long page holds.
+std::string SoundPageAmidProse(size_t proseBytes, std::string_view link, std::string_view duration,
+                               std::string_view cover, std::string_view name);

@@ -19,10 +19,10 @@
 #include "app/listen/browser_box.h"
 #include "app/listen/listen_window.h"
 #include "sound/fields.h"
-#include "tests/app/gui_test_main.h"
-#include "tests/listen/listening.h"
-#include "tests/listen/page_probe.h"
-#include "tests/listen/sound_server.h"
+#include "tests/support/window_test_main.h"
+#include "tests/support/listening.h"
+#include "tests/support/page_probe.h"
+#include "tests/support/sound_server.h"
 #include "text/codepage.h"
 
 // Readable failure messages for Qt's strings and lists of them.
@@ -340,8 +340,8 @@ TEST_F(ListenWindowTest, BrowserOpensNoDialog) {
 }
 
 TEST_F(ListenWindowTest, RefusesASoundBehindAnInvalidCertificate) {
-    const CertificateFiles files = MakeSelfSignedCertificate(directory->path().toStdString());
-    SoundServer secure(*sound, &files);
+    const SelfSignedCertificate certificate;
+    SoundServer secure(*sound, &certificate);
     httplib::SSLClient client("127.0.0.1", secure.Port());
     client.enable_server_certificate_verification(false);
     const httplib::Result served = client.Get("/sound.mp3");

@@ -1,9 +1,9 @@
-#include "tests/app/gui_test_main.h"
+#include "tests/support/window_test_main.h"
 
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
-#include "tests/app/data_home.h"
+#include "tests/support/data_home.h"
 
 int RunWindowTests(int argc, char** argv, bool deploySkin) {
     testing::InitGoogleTest(&argc, argv);

@@ -1,4 +1,4 @@
-#include "tests/listen/sound_server.h"
+#include "tests/support/sound_server.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -32,18 +32,10 @@ std::string MakeTestSound(const std::string& directory) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-CertificateFiles MakeSelfSignedCertificate(const std::string& directory) {
-    CertificateFiles files{directory + "/certificate.pem", directory + "/key.pem"};
-    Run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", QString::fromStdString(files.key), "-out",
-                    QString::fromStdString(files.certificate)});
-    return files;
-}
-
-SoundServer::SoundServer(std::string sound, const CertificateFiles* tls)
+SoundServer::SoundServer(std::string sound, const SelfSignedCertificate* tls)
     : sound_(std::move(sound)),
       server_(tls == nullptr ? std::make_unique<httplib::Server>()
-                             : std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->key.c_str())),
+                             : std::make_unique<httplib::SSLServer>(tls->certificateFile.c_str(), tls->keyFile.c_str())),
       scheme_(tls == nullptr ? "http" : "https") {
     for (const char* path : {"/sound.mp3", "/other.mp3"})
         server_->Get(path, [this](const httplib::Request&, httplib::Response& response) {

@@ -20,10 +20,10 @@
 #include "app/main_window.h"
 #include "app/site.h"
 #include "sound/fields.h"
-#include "tests/app/gui_test_main.h"
-#include "tests/listen/listening.h"
-#include "tests/listen/page_probe.h"
-#include "tests/listen/sound_server.h"
+#include "tests/support/window_test_main.h"
+#include "tests/support/listening.h"
+#include "tests/support/page_probe.h"
+#include "tests/support/sound_server.h"
 #include "text/codepage.h"
 
 using namespace Qt::StringLiterals;

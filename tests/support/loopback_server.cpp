@@ -1,4 +1,4 @@
-#include "tests/web/loopback_server.h"
+#include "tests/support/loopback_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,20 +21,33 @@ bool WaitReadable(int fd, int milliseconds) {
     return poll(&entry, 1, milliseconds) > 0;
 }
 
-size_t ContentLength(const std::string& head) {
-    for (const std::string& line : ReceivedRequest{head, ""}.HeaderLines()) {
-        const std::string name = "content-length:";
-        if (line.size() < name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i) same = std::tolower(line[i]) == name[i];
-        if (same) return std::stoul(line.substr(name.size()));
-    }
-    return 0;
+// As many bytes as Content-Length announces.
+size_t BodyLength(const ReceivedRequest& request) {
+    const std::string length = request.HeaderValue("Content-Length");
+    return length.empty() ? 0 : std::stoul(length);
 }
 
 }  // namespace
 
 std::string ReceivedRequest::RequestLine() const { return head.substr(0, head.find("\r\n")); }
+
+std::string ReceivedRequest::Target() const {
+    const std::string line = RequestLine();
+    const size_t start = line.find(' ') + 1;
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+std::string ReceivedRequest::HeaderValue(std::string_view name) const {
+    for (const std::string& line : HeaderLines()) {
+        if (line.size() <= name.size() || line[name.size()] != ':') continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i) same = std::tolower(line[i]) == std::tolower(name[i]);
+        if (!same) continue;
+        const size_t value = line.find_first_not_of(' ', name.size() + 1);
+        return value == std::string::npos ? std::string() : line.substr(value);
+    }
+    return {};
+}
 
 std::vector<std::string> ReceivedRequest::HeaderLines() const {
     std::vector<std::string> lines;
@@ -52,7 +65,7 @@ std::optional<ReceivedRequest> LoopbackConnection::ReadRequest() {
     ReceivedRequest request;
     size_t headEnd;
     while ((headEnd = unread_.find("\r\n\r\n")) == std::string::npos ||
-           unread_.size() < headEnd + 4 + ContentLength(unread_.substr(0, headEnd + 2))) {
+           unread_.size() < headEnd + 4 + BodyLength(ReceivedRequest{unread_.substr(0, headEnd + 2), ""})) {
         if (std::chrono::steady_clock::now() > deadline || server_.Stopping()) return std::nullopt;
         if (!WaitReadable(fd_, kPollMilliseconds)) continue;
         char buffer[65536];
@@ -61,7 +74,7 @@ std::optional<ReceivedRequest> LoopbackConnection::ReadRequest() {
         unread_.append(buffer, size_t(count));
     }
     request.head = unread_.substr(0, headEnd + 2);
-    const size_t bodyLength = ContentLength(request.head);
+    const size_t bodyLength = BodyLength(request);
     request.body = unread_.substr(headEnd + 4, bodyLength);
     unread_.erase(0, headEnd + 4 + bodyLength);
     server_.Record(request);
@@ -91,8 +104,10 @@ void LoopbackConnection::Reset() {
     shutdown(fd_, SHUT_RDWR);
 }
 
-LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+LoopbackServer::LoopbackServer(Handler handler, int connectionsAtOnce) : handler_(std::move(handler)) {
+    // Non-blocking: of the threads woken for one connection, those that do
+    // not get it go back to waiting.
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -101,12 +116,12 @@ LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
         listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("cannot listen on 127.0.0.1");
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
+    for (int i = 0; i < connectionsAtOnce; ++i) threads_.emplace_back([this] { Serve(); });
 }
 
 LoopbackServer::~LoopbackServer() {
     stopping_ = true;
-    thread_.join();
+    for (std::thread& thread : threads_) thread.join();
     close(listener_);
 }
 
@@ -127,6 +142,15 @@ std::string LoopbackServer::Address(std::string_view path) const {
 std::vector<ReceivedRequest> LoopbackServer::Requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
+}
+
+bool LoopbackServer::WaitForRequests(size_t count) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Requests().size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void LoopbackServer::Record(ReceivedRequest request) {

@@ -1,4 +1,4 @@
-#include "tests/listen/listening.h"
+#include "tests/support/listening.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "tests/listen/page_probe.h"
+#include "tests/support/page_probe.h"
 
 namespace {
 

@@ -16,23 +16,17 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/certificate.h"
+
 // A twenty-second 440 Hz tone encoded as MP3 into `directory`, read back:
 // long enough to be still playing whatever a slow machine makes a test wait.
 std::string MakeTestSound(const std::string& directory);
-
-// A self-signed certificate and key for 127.0.0.1, written into `directory`;
-// their paths.
-struct CertificateFiles {
-    std::string certificate;
-    std::string key;
-};
-CertificateFiles MakeSelfSignedCertificate(const std::string& directory);
 
 class SoundServer {
    public:
     // Serves `sound` as audio/mpeg at /sound.mp3 and /other.mp3, answers
     // every other target with 404; over TLS when given certificate files.
-    explicit SoundServer(std::string sound, const CertificateFiles* tls = nullptr);
+    explicit SoundServer(std::string sound, const SelfSignedCertificate* tls = nullptr);
     ~SoundServer();
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;

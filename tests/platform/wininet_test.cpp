@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/web/loopback_server.h"
-#include "tests/web/tls_peer.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/tls_peer.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include "app/listen/browser_box.h"
 #include "app/main_window.h"
-#include "tests/app/gui_test_main.h"
-#include "tests/app/page_server.h"
-#include "tests/listen/listening.h"
-#include "tests/listen/sound_server.h"
+#include "tests/support/window_test_main.h"
+#include "tests/support/site.h"
+#include "tests/support/listening.h"
+#include "tests/support/sound_server.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(ListenButtonTest, PlaysTheSoundOfTheParsedPage) {
     const QTemporaryDir directory;
     const SoundServer sounds(MakeTestSound(directory.path().toStdString()));
     const std::string link = sounds.Address("/sound.mp3");
-    PageServer pages;
+    LoopbackSite pages;
     pages.Serve("/sound/3638", SoundPage(link, "3", "http://127.0.0.1/cover", "雨声"));
 
     const QPointer<QWidget> mainWindow = CreateMainWindow();

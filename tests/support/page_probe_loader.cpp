@@ -1,4 +1,4 @@
-#include "tests/listen/page_probe.h"
+#include "tests/support/page_probe.h"
 
 #include <QLibrary>
 

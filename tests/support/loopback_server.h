@@ -1,6 +1,7 @@
-// A real TCP peer for the web tests: a server on 127.0.0.1, on a port the
-// system picks, that hands each connection to a handler on its own thread,
-// one connection at a time, and records every request it reads.
+// A real TCP peer for the tests: a server on 127.0.0.1, on a port the
+// system picks, that hands each connection to a handler on a thread of its
+// own, one connection at a time unless told to take more, and records every
+// request it reads. site.h serves paths on it.
 //
 //   LoopbackServer server(LoopbackServer::Replying(HttpResponse("200 OK", "", "hi")));
 //   FetchPageText(server.Address("/page"));            // "hi"
@@ -22,8 +23,13 @@ struct ReceivedRequest {
     std::string body;  // as many bytes as Content-Length announced
 
     std::string RequestLine() const;
+    // The target of the request line "GET /path HTTP/1.1".
+    std::string Target() const;
     // The header lines after the request line, without their "\r\n".
     std::vector<std::string> HeaderLines() const;
+    // The value of the first header line of that name (any letter case);
+    // empty when there is none.
+    std::string HeaderValue(std::string_view name) const;
 };
 
 class LoopbackServer;
@@ -52,7 +58,9 @@ class LoopbackServer {
    public:
     using Handler = std::function<void(LoopbackConnection&)>;
 
-    explicit LoopbackServer(Handler handler);
+    // Up to `connectionsAtOnce` connections are handled side by side, each
+    // on a thread of its own; the handler must then allow that.
+    explicit LoopbackServer(Handler handler, int connectionsAtOnce = 1);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -66,6 +74,8 @@ class LoopbackServer {
     // "http://127.0.0.1:<port>" followed by the path.
     std::string Address(std::string_view path) const;
     std::vector<ReceivedRequest> Requests() const;
+    // Waits up to ten seconds until `count` requests were read; whether they were.
+    bool WaitForRequests(size_t count) const;
     bool Stopping() const { return stopping_; }
 
    private:
@@ -79,7 +89,7 @@ class LoopbackServer {
     std::atomic<bool> stopping_ = false;
     mutable std::mutex mutex_;
     std::vector<ReceivedRequest> requests_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 // A complete response: "HTTP/1.1 <status>", the header lines (each ending

@@ -1,32 +1,14 @@
-#include "tests/web/tls_peer.h"
+#include "tests/support/tls_peer.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
-
-SelfSignedCertificate::SelfSignedCertificate() {
-    char pattern[] = "/tmp/varnoke-tls-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary directory");
-    directory = pattern;
-    certificateFile = directory + "/cert.pem";
-    keyFile = directory + "/key.pem";
-    const std::string command =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1"
-        " -addext subjectAltName=IP:127.0.0.1 -keyout " +
-        keyFile + " -out " + certificateFile + " 2>/dev/null";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
-}
-
-SelfSignedCertificate::~SelfSignedCertificate() { std::filesystem::remove_all(directory); }
 
 LoopbackServer::Handler TlsHandshake(const SelfSignedCertificate& certificate,
                                      std::function<void(const std::string&)> report) {

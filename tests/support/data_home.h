@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/support/temporary_directory.h"
+
 class TemporaryDataHome {
    public:
     TemporaryDataHome();
@@ -14,11 +16,11 @@ class TemporaryDataHome {
     TemporaryDataHome(const TemporaryDataHome&) = delete;
     TemporaryDataHome& operator=(const TemporaryDataHome&) = delete;
 
-    const std::string& Path() const { return path_; }
-    std::string WindowsDirectory() const { return path_ + "/varnoke/drive_c/Windows"; }
+    std::string Path() const { return directory_.Path().string(); }
+    std::string WindowsDirectory() const { return Path() + "/varnoke/drive_c/Windows"; }
 
    private:
-    std::string path_;
+    TemporaryDirectory directory_;
     std::string previous_;
     bool hadPrevious_ = false;
 };

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "skin/exports.h"
-#include "tests/app/data_home.h"
+#include "tests/support/data_home.h"
 
 using namespace Qt::StringLiterals;
 
@@ -231,9 +231,3 @@ TEST_F(SkinEngineTest, TheProgramsSkinTurnsFromBlueToGreen) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
