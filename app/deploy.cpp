@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/embedded_files.h"
-#include "runtime/library.h"
 #include "runtime/files.h"
+#include "runtime/library.h"
 #include "runtime/paths.h"
 #include "skin/exports.h"
 

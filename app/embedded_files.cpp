@@ -2,6 +2,8 @@
 // passes in, between a start and an end symbol.
 #include "app/embedded_files.h"
 
+// The assembler lines read best one to a line.
+// clang-format off
 #define VARNOKE_EMBED(symbol, path)                                       \
     asm(".section .rodata\n"                                              \
         ".balign 16\n"                                                    \
@@ -12,6 +14,7 @@
     extern "C" const char symbol##Start[];                                \
     extern "C" const char symbol##End[];                                  \
     const std::string_view symbol(symbol##Start, size_t(symbol##End - symbol##Start))
+// clang-format on
 
 VARNOKE_EMBED(SkinEngineImage, VARNOKE_SKIN_ENGINE_FILE);
 VARNOKE_EMBED(SkinFileImage, VARNOKE_SKIN_FILE);

@@ -124,11 +124,16 @@ class FormReader {
             const QStringView part = xml_.name();
             const std::optional<int> value = ReadNumber();
             if (!value) return std::nullopt;
-            if (part == u"x") rect.moveLeft(*value);
-            else if (part == u"y") rect.moveTop(*value);
-            else if (part == u"width") rect.setWidth(*value);
-            else if (part == u"height") rect.setHeight(*value);
-            else return std::nullopt;
+            if (part == u"x")
+                rect.moveLeft(*value);
+            else if (part == u"y")
+                rect.moveTop(*value);
+            else if (part == u"width")
+                rect.setWidth(*value);
+            else if (part == u"height")
+                rect.setHeight(*value);
+            else
+                return std::nullopt;
         }
         return rect;
     }
@@ -151,8 +156,7 @@ class FormReader {
             bool known = false;
             const int role = roles.keyToValue(Attribute("role").toLatin1().constData(), &known);
             if (xml_.name() != u"colorrole" || !known || !xml_.readNextStartElement() || xml_.name() != u"brush" ||
-                Attribute("brushstyle") != u"SolidPattern" || !xml_.readNextStartElement() ||
-                xml_.name() != u"color")
+                Attribute("brushstyle") != u"SolidPattern" || !xml_.readNextStartElement() || xml_.name() != u"color")
                 return false;
             const QString alphaText = Attribute("alpha");
             bool alphaRead = alphaText.isEmpty();
@@ -163,10 +167,14 @@ class FormReader {
                 const QStringView channel = xml_.name();
                 const std::optional<int> value = ColourPart(ReadNumber());
                 if (!value) return false;
-                if (channel == u"red") colour.setRed(*value);
-                else if (channel == u"green") colour.setGreen(*value);
-                else if (channel == u"blue") colour.setBlue(*value);
-                else return false;
+                if (channel == u"red")
+                    colour.setRed(*value);
+                else if (channel == u"green")
+                    colour.setGreen(*value);
+                else if (channel == u"blue")
+                    colour.setBlue(*value);
+                else
+                    return false;
             }
             palette.setColor(group, QPalette::ColorRole(role), colour);
             // The brush's end, then the colour role's.

@@ -5,8 +5,8 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QThreadPool>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <future>
@@ -40,10 +40,8 @@ bool IsUserInput(QEvent::Type type) {
         case QEvent::NativeGesture:
         case QEvent::DragEnter:
         case QEvent::DragMove:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
+        case QEvent::Drop: return true;
+        default: return false;
     }
 }
 

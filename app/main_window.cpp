@@ -9,8 +9,8 @@
 
 #include "app/descriptions.h"
 #include "app/embedded_files.h"
-#include "app/live_wait.h"
 #include "app/listen/listen_window.h"
+#include "app/live_wait.h"
 #include "app/qt_text.h"
 #include "app/site.h"
 #include "app/window_place.h"
@@ -53,7 +53,8 @@ QWidget* CreateMainWindow() {
     QObject::connect(parse, &QPushButton::clicked, window, [window] { ParseSoundPage(window); });
     QObject::connect(listen, &QPushButton::clicked, window, [] { ListenToSound(); });
     // A window shortcut: it reaches the window before either edit box sees the key.
-    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, window, &QWidget::close);
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, window,
+                     &QWidget::close);
 
     AdjustSkin();
     PlaceWindow(window, {470, 427});

@@ -49,26 +49,25 @@ std::string UsageLine() {
 }
 
 std::string HelpText() {
-    return Say(QT_TRANSLATE_NOOP(
-        "varnoke",
-        "usage: varnoke info [--json] [-q] [-j N] ADDRESS...\n"
-        "       varnoke get [--json] [-q] [-j N] [-o DIR] ADDRESS...\n"
-        "       varnoke --help | --version\n"
-        "Without arguments, varnoke opens its window.\n"
-        "\n"
-        "  info              print the name, duration, cover and link of each sound page\n"
-        "  get               the same, and save the sound and its cover\n"
-        "\n"
-        "  --json            one JSON object per address, one a line\n"
-        "  -o, --output DIR  where get saves the files (default: the current directory)\n"
-        "  -j, --jobs N      work on up to N addresses at once (default: 1)\n"
-        "  -q, --quiet       print errors only\n"
-        "  -h, --help        show this help\n"
-        "  --version         show the version\n"
-        "\n"
-        "With no address, or \"-\" among them, addresses are read from standard\n"
-        "input, one a line. Exit codes: 0 every address succeeded, 1 some failed,\n"
-        "2 usage error, 130 or 143 stopped by SIGINT or SIGTERM."));
+    return Say(QT_TRANSLATE_NOOP("varnoke",
+                                 "usage: varnoke info [--json] [-q] [-j N] ADDRESS...\n"
+                                 "       varnoke get [--json] [-q] [-j N] [-o DIR] ADDRESS...\n"
+                                 "       varnoke --help | --version\n"
+                                 "Without arguments, varnoke opens its window.\n"
+                                 "\n"
+                                 "  info              print the name, duration, cover and link of each sound page\n"
+                                 "  get               the same, and save the sound and its cover\n"
+                                 "\n"
+                                 "  --json            one JSON object per address, one a line\n"
+                                 "  -o, --output DIR  where get saves the files (default: the current directory)\n"
+                                 "  -j, --jobs N      work on up to N addresses at once (default: 1)\n"
+                                 "  -q, --quiet       print errors only\n"
+                                 "  -h, --help        show this help\n"
+                                 "  --version         show the version\n"
+                                 "\n"
+                                 "With no address, or \"-\" among them, addresses are read from standard\n"
+                                 "input, one a line. Exit codes: 0 every address succeeded, 1 some failed,\n"
+                                 "2 usage error, 130 or 143 stopped by SIGINT or SIGTERM."));
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -110,7 +109,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 end = 0;
             }
             if (end != value.size() || end == 0 || jobs < 1)
-                line.usageError = Say(QT_TRANSLATE_NOOP("varnoke", "-j needs a whole number of at least 1, not '%1'"), value);
+                line.usageError =
+                    Say(QT_TRANSLATE_NOOP("varnoke", "-j needs a whole number of at least 1, not '%1'"), value);
             line.jobs = jobs;
         } else if (TakeValue(arguments, i, "-o", "--output", value, line.usageError)) {
             if (!line.usageError.empty()) break;

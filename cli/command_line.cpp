@@ -60,7 +60,8 @@ int CommandLineMain(int argc, char** argv) {
     }
     if (isatty(STDERR_FILENO) && !line.quiet) SwitchProgressOn();
     const std::vector<std::string> addresses = ExpandStandardInput(line.addresses);
-    const bool allSucceeded = RunInOrder(addresses, line.jobs, [&line](const std::string& address) { return WorkOnAddress(address, line); });
+    const bool allSucceeded =
+        RunInOrder(addresses, line.jobs, [&line](const std::string& address) { return WorkOnAddress(address, line); });
     ReleaseBoundLibraries();
     return allSucceeded ? kExitSuccess : kExitSomeFailed;
 }

@@ -16,8 +16,8 @@
 #include "cli/progress.h"
 #include "cli/sound_page.h"
 #include "platform/wininet.h"
-#include "runtime/library.h"
 #include "runtime/files.h"
+#include "runtime/library.h"
 #include "text/transforms.h"
 #include "web/internet_handle.h"
 #include "web/url.h"
@@ -60,12 +60,12 @@ Request SendRequest(const std::string& address, const std::string& referer, int6
     const Text target(address);
     const bool secure = AddressIsHttps(target);
     Request sent;
-    sent.root.reset(BoundFunction<decltype(InternetOpenA)>(kInternetOpenA)(kAgent, INTERNET_OPEN_TYPE_DIRECT,
-                                                                          nullptr, nullptr, 0));
+    sent.root.reset(
+        BoundFunction<decltype(InternetOpenA)>(kInternetOpenA)(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     if (sent.root == nullptr) return sent;
     sent.connection.reset(BoundFunction<decltype(InternetConnectA)>(kInternetConnectA)(
-        sent.root.get(), UrlHost(target).PlatformPointer(), UrlPort(target), nullptr, nullptr, INTERNET_SERVICE_HTTP,
-        0, 0));
+        sent.root.get(), UrlHost(target).PlatformPointer(), UrlPort(target), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
+        0));
     if (sent.connection == nullptr) return sent;
     const uint32_t flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE |
                            (secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
@@ -74,8 +74,8 @@ Request SendRequest(const std::string& address, const std::string& referer, int6
     if (request == nullptr) return sent;
     std::string headers = "Accept: */*\r\nReferer: " + referer;
     if (from > 0) headers += "\r\nRange: bytes=" + std::to_string(from) + "-";
-    if (BoundFunction<decltype(HttpSendRequestA)>(kHttpSendRequestAWithText)(
-            request.get(), headers.c_str(), uint32_t(headers.size()), "", 0) != 0)
+    if (BoundFunction<decltype(HttpSendRequestA)>(kHttpSendRequestAWithText)(request.get(), headers.c_str(),
+                                                                             uint32_t(headers.size()), "", 0) != 0)
         sent.request = std::move(request);
     return sent;
 }
@@ -161,8 +161,7 @@ DownloadOutcome DownloadFile(const std::string& address, const std::string& refe
     const bool whole = progress.done > 0 && status == 416 && RangeLength(headers) == progress.done;
     // A range the server cannot give otherwise, or a range other than the one
     // asked for: ask for the whole file.
-    if (!whole && progress.done > 0 &&
-        (status == 416 || (status == 206 && RangeStart(headers) != progress.done))) {
+    if (!whole && progress.done > 0 && (status == 416 || (status == 206 && RangeStart(headers) != progress.done))) {
         if (!Restart(fd, progress)) return {.error = WriteError(partPath, errno)};
         sent = SendRequest(address, referer, 0);
         headers = sent.request != nullptr ? RawHeaders(sent.request.get()) : std::string();

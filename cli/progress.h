@@ -16,9 +16,9 @@
 
 struct FileProgress {
     std::string name;
-    int64_t done = 0;                  // bytes in the file
-    std::optional<int64_t> total{};    // the whole file, when known
-    int64_t resumedFrom = 0;           // bytes that were there before this run
+    int64_t done = 0;                // bytes in the file
+    std::optional<int64_t> total{};  // the whole file, when known
+    int64_t resumedFrom = 0;         // bytes that were there before this run
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 

@@ -5,9 +5,9 @@
 #include "cli/http_headers.h"
 #include "cli/json.h"
 #include "cli/messages.h"
-#include "text/utf8.h"
 #include "sound/fields.h"
 #include "text/text.h"
+#include "text/utf8.h"
 #include "web/fetch.h"
 
 namespace {
@@ -26,17 +26,14 @@ std::string ForTerminal(std::string_view value) {
 
 }  // namespace
 
-std::string NoResponseMessage() {
-    return Say(QT_TRANSLATE_NOOP("varnoke", "no connection, or no answer in time"));
-}
+std::string NoResponseMessage() { return Say(QT_TRANSLATE_NOOP("varnoke", "no connection, or no answer in time")); }
 
 PageOutcome ReadSoundPage(const std::string& address) {
     Text headers;
     const Text page = BytesToText(FetchPage(Text(address), {.returnedHeaders = &headers}));
     const int status = ResponseStatus(headers.View());
     if (status == 0) return {.error = NoResponseMessage()};
-    if (status >= 400)
-        return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status))};
+    if (status >= 400) return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status))};
     PageSound sound = SoundOfPage(page);
     if (sound.link.empty()) return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "no sound link on the page"))};
     return {.sound = std::move(sound)};

@@ -48,7 +48,8 @@ std::string ProxyFor(std::string_view list, std::string_view scheme) {
 
 std::string NoProxyList(std::string_view bypassList) {
     std::string hosts(bypassList);
-    std::replace_if(hosts.begin(), hosts.end(), [](char c) { return c == ';' || c == ' '; }, ',');
+    std::replace_if(
+        hosts.begin(), hosts.end(), [](char c) { return c == ';' || c == ' '; }, ',');
     return hosts;
 }
 
@@ -83,8 +84,7 @@ std::vector<std::string> RequestHeaderLines(std::string_view block) {
         if (line.empty()) continue;
         namesExpect = namesExpect || StartsWithIgnoringCase(line, "expect:");
         const std::optional<std::string_view> name = NameOfLine(line);
-        if (name && line.find_first_not_of(' ', name->size() + 1) == std::string::npos)
-            line = std::string(*name) + ";";
+        if (name && line.find_first_not_of(' ', name->size() + 1) == std::string::npos) line = std::string(*name) + ";";
         lines.push_back(std::move(line));
     }
     if (!namesExpect) lines.emplace_back("Expect:");

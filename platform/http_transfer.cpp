@@ -185,9 +185,9 @@ std::unique_ptr<Transfer> NewTransfer(const Session& session, std::string verb, 
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     // A secure request is never redirected to plain http; a plain one goes
     // to https only when the caller allows it.
-    const char* redirectSchemes = secure ? "https"
+    const char* redirectSchemes = secure                                                  ? "https"
                                   : (flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS) != 0 ? "http,https"
-                                                                                           : "http";
+                                                                                          : "http";
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectSchemes);
 
     // A cookie engine of the transfer's own, without a file; the process's

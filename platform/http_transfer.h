@@ -67,7 +67,6 @@ struct Transfer {
     size_t Unread() const { return piece.size() - pieceRead; }
 };
 
-
 // libcurl's global state, made at the first request and released at exit.
 void StartLibcurl();
 

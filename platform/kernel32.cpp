@@ -68,8 +68,7 @@ class Writer {
 // block. A zero entry means "no mapping".
 class Cp936Tables {
    public:
-    Cp936Tables()
-        : toWide_(iconv_open("UTF-16LE", "CP936")), fromWide_(iconv_open("CP936", "UTF-16LE")) {}
+    Cp936Tables() : toWide_(iconv_open("UTF-16LE", "CP936")), fromWide_(iconv_open("CP936", "UTF-16LE")) {}
     ~Cp936Tables() {
         if (toWide_ != kInvalid) iconv_close(toWide_);
         if (fromWide_ != kInvalid) iconv_close(fromWide_);
@@ -120,7 +119,8 @@ class Cp936Tables {
     std::unique_ptr<std::array<char16_t, 256>> ReadPairs(unsigned char lead) {
         auto block = std::make_unique<std::array<char16_t, 256>>();
         const char in[1] = {char(lead)};
-        for (int trail = 0; trail < 0x100; ++trail) (*block)[size_t(trail)] = Decode(std::string_view(in, 1), uint8_t(trail));
+        for (int trail = 0; trail < 0x100; ++trail)
+            (*block)[size_t(trail)] = Decode(std::string_view(in, 1), uint8_t(trail));
         return block;
     }
 
@@ -249,8 +249,8 @@ bool IsAnsi(uint32_t codePage) { return codePage == CP_ACP || codePage == 936; }
 
 }  // namespace
 
-int32_t MultiByteToWideChar(uint32_t codePage, uint32_t, const char* multiByte, int32_t multiByteLength,
-                            char16_t* wide, int32_t wideLength) {
+int32_t MultiByteToWideChar(uint32_t codePage, uint32_t, const char* multiByte, int32_t multiByteLength, char16_t* wide,
+                            int32_t wideLength) {
     if (multiByte == nullptr || wideLength < 0 || multiByteLength < -1) return 0;
     if (codePage != CP_UTF8 && !IsAnsi(codePage)) return 0;
     const size_t n = multiByteLength == -1 ? std::strlen(multiByte) + 1 : size_t(multiByteLength);
@@ -258,14 +258,16 @@ int32_t MultiByteToWideChar(uint32_t codePage, uint32_t, const char* multiByte, 
     Output<char16_t> output{wide, wideLength};
     {
         Writer<char16_t> writer(output);
-        if (codePage == CP_UTF8) DecodeUtf8(bytes, n, writer);
-        else DecodeCp936(bytes, n, writer);
+        if (codePage == CP_UTF8)
+            DecodeUtf8(bytes, n, writer);
+        else
+            DecodeCp936(bytes, n, writer);
     }
     return output.Result();
 }
 
-int32_t WideCharToMultiByte(uint32_t codePage, uint32_t, const char16_t* wide, int32_t wideLength,
-                            char* multiByte, int32_t multiByteLength, const char*, int32_t* usedDefaultChar) {
+int32_t WideCharToMultiByte(uint32_t codePage, uint32_t, const char16_t* wide, int32_t wideLength, char* multiByte,
+                            int32_t multiByteLength, const char*, int32_t* usedDefaultChar) {
     if (wide == nullptr || multiByteLength < 0 || wideLength < -1 || !IsAnsi(codePage)) return 0;
     size_t n = 0;
     if (wideLength == -1) {

@@ -16,11 +16,11 @@ inline constexpr uint32_t CP_ACP = 0;
 inline constexpr uint32_t CP_UTF8 = 65001;
 
 // Malformed UTF-8 decodes to U+FFFD per offending byte; decoding goes on.
-int32_t MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* multiByte,
-                            int32_t multiByteLength, char16_t* wide, int32_t wideLength);
+int32_t MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* multiByte, int32_t multiByteLength,
+                            char16_t* wide, int32_t wideLength);
 
 // A character that the code page lacks becomes '?'; *usedDefaultChar, when
 // given, tells whether that happened.
-int32_t WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* wide,
-                            int32_t wideLength, char* multiByte, int32_t multiByteLength,
-                            const char* defaultChar, int32_t* usedDefaultChar);
+int32_t WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* wide, int32_t wideLength,
+                            char* multiByte, int32_t multiByteLength, const char* defaultChar,
+                            int32_t* usedDefaultChar);

@@ -62,8 +62,7 @@ InternetHandle* Find(HINTERNET handle, HandleKind kind) {
 
 }  // namespace
 
-HINTERNET InternetOpenA(const char* agent, uint32_t accessType, const char* proxy, const char* proxyBypass,
-                        uint32_t) {
+HINTERNET InternetOpenA(const char* agent, uint32_t accessType, const char* proxy, const char* proxyBypass, uint32_t) {
     auto root = std::make_unique<InternetHandle>(HandleKind::kRoot);
     if (agent != nullptr) root->session.agent = agent;
     if (accessType == INTERNET_OPEN_TYPE_PROXY) {
@@ -79,8 +78,8 @@ HINTERNET InternetOpenA(const char* agent, uint32_t accessType, const char* prox
 HINTERNET InternetConnectA(HINTERNET internet, const char* serverName, int32_t port, const char*, const char*,
                            uint32_t service, uint32_t, uintptr_t) {
     const InternetHandle* root = Find(internet, HandleKind::kRoot);
-    if (root == nullptr || serverName == nullptr || *serverName == 0 || service != INTERNET_SERVICE_HTTP ||
-        port < 0 || port > 65535)
+    if (root == nullptr || serverName == nullptr || *serverName == 0 || service != INTERNET_SERVICE_HTTP || port < 0 ||
+        port > 65535)
         return nullptr;
     auto connection = std::make_unique<InternetHandle>(HandleKind::kConnection, root->session);
     connection->host = serverName;

@@ -57,15 +57,14 @@ inline constexpr uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x00004000;
 // without a port is taken on port 80), except for the hosts of the bypass
 // list (names separated by blanks or ";"; empty: none). Null for any other
 // access type, or type 3 without a list.
-HINTERNET InternetOpenA(const char* agent, uint32_t accessType, const char* proxy,
-                        const char* proxyBypass, uint32_t flags);
+HINTERNET InternetOpenA(const char* agent, uint32_t accessType, const char* proxy, const char* proxyBypass,
+                        uint32_t flags);
 
 // Connection handle for one host and port; port 0 is the service's default.
 // Null for a missing or empty server name, a port outside 0-65535 or a
 // service other than HTTP. Nothing goes on the wire yet.
-HINTERNET InternetConnectA(HINTERNET internet, const char* serverName, int32_t port,
-                           const char* userName, const char* password, uint32_t service,
-                           uint32_t flags, uintptr_t context);
+HINTERNET InternetConnectA(HINTERNET internet, const char* serverName, int32_t port, const char* userName,
+                           const char* password, uint32_t service, uint32_t flags, uintptr_t context);
 
 // Request handle; nothing goes on the wire until HttpSendRequestA. Null when
 // the server name is no host name (blanks, control bytes, bytes from 0x7F
@@ -82,9 +81,8 @@ HINTERNET InternetConnectA(HINTERNET internet, const char* serverName, int32_t p
 //   INTERNET_FLAG_RELOAD, INTERNET_FLAG_NEED_FILE  nothing is cached: no effect
 // No content coding is asked for: the body is the entity as sent, with only
 // chunked transfer coding undone.
-HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* objectName,
-                           const char* version, const char* referrer,
-                           const char* const* acceptTypes, uint32_t flags, uintptr_t context);
+HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* objectName, const char* version,
+                           const char* referrer, const char* const* acceptTypes, uint32_t flags, uintptr_t context);
 
 // Sends the request with the header lines ("\r\n" separated; a length of
 // 0xFFFFFFFF means they run to their NUL) and the body, and waits until the
@@ -93,22 +91,20 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* o
 // stays well-formed whatever the lines hold. User-Agent comes from the root handle unless a
 // header line names it; "Expect: 100-continue" is never sent. A body with a
 // verb other than POST is sent with that verb.
-int32_t HttpSendRequestA(HINTERNET request, const char* headers, uint32_t headersLength,
-                         const void* body, uint32_t bodyLength);
+int32_t HttpSendRequestA(HINTERNET request, const char* headers, uint32_t headersLength, const void* body,
+                         uint32_t bodyLength);
 
 // Reads the next bytes of the body, as they arrive: the layer holds at most
 // 256 KB of it that the caller has not read yet. *bytesRead is 0 at its
 // end and on failure; what arrived before a failure is read first.
-int32_t InternetReadFile(HINTERNET request, void* buffer, uint32_t bytesToRead,
-                         uint32_t* bytesRead);
+int32_t InternetReadFile(HINTERNET request, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead);
 
 // HTTP_QUERY_RAW_HEADERS_CRLF: the status line and header lines of the last
 // response whose header lines arrived complete (after redirects, the last
 // one), each ended by "\r\n", NUL-terminated; *bufferLength becomes their
 // length. Fails without touching the buffer when they do not fit (then
 // *bufferLength holds the size needed) and when no response header arrived.
-int32_t HttpQueryInfoA(HINTERNET request, uint32_t infoLevel, void* buffer,
-                       uint32_t* bufferLength, uint32_t* index);
+int32_t HttpQueryInfoA(HINTERNET request, uint32_t infoLevel, void* buffer, uint32_t* bufferLength, uint32_t* index);
 
 // Abandons a request from any thread: a call blocked in HttpSendRequestA or
 // InternetReadFile on it returns failure at once, and every later read

@@ -29,9 +29,12 @@ const BuiltinExport kKernel32Exports[] = {
 // The other system libraries the search may name export nothing the
 // program uses.
 const BuiltinModule kBuiltinModules[] = {
-    {"kernel32.dll", kKernel32Exports}, {"wininet.dll", {}, "varnoke_wininet.so"},
-    {"gdi32.dll", {}},                  {"user32.dll", {}},
-    {"advapi32.dll", {}},               {"mpr.dll", {}},
+    {"kernel32.dll", kKernel32Exports},
+    {"wininet.dll", {}, "varnoke_wininet.so"},
+    {"gdi32.dll", {}},
+    {"user32.dll", {}},
+    {"advapi32.dll", {}},
+    {"mpr.dll", {}},
     {"shell32.dll", {}},
 };
 

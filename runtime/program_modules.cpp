@@ -24,9 +24,9 @@ ProgramModule OpenProgramModule(std::string_view file, const char* exportName) {
     const std::string directory = ProgramDirectory();
     const std::string name(file);
     const std::string built = BuildModuleDirectory(directory);
-    for (const std::string& path : {directory + "/" + name,
-                                    directory + "/" VARNOKE_INSTALLED_MODULE_DIRECTORY "/" + name,
-                                    built.empty() ? std::string() : built + "/" + name}) {
+    for (const std::string& path :
+         {directory + "/" + name, directory + "/" VARNOKE_INSTALLED_MODULE_DIRECTORY "/" + name,
+          built.empty() ? std::string() : built + "/" + name}) {
         if (!IsRegularFile(path)) continue;
         // Bound lazily, as plug-ins are: a module that brings a large library
         // need not resolve all of it before its first use.

@@ -20,8 +20,8 @@ namespace {
 
 using ExecFn = int(const char*, char* const*, char* const*);
 using ExecNoEnvFn = int(const char*, char* const*);
-using SpawnFn = int(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
-                    char* const*, char* const*);
+using SpawnFn = int(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*, char* const*,
+                    char* const*);
 
 ExecFn* realExecve;
 ExecFn* realExecvpe;

@@ -81,8 +81,8 @@ bool Apply() {
             palette.setColor(entry.role, colours.value(entry.colour));
     }
     QApplication::setPalette(palette);
-    application->setStyleSheet(RenderSkinSheet(skin.sheet, colours, state.glass.sheen,
-                                                state.glass.cornerRadius.value_or(skin.radius)));
+    application->setStyleSheet(
+        RenderSkinSheet(skin.sheet, colours, state.glass.sheen, state.glass.cornerRadius.value_or(skin.radius)));
     application->setProperty("skinEngine", QString::fromUtf8(SKIN_ENGINE_BUILD));
     return true;
 }
@@ -143,9 +143,8 @@ bool Restyle() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t SkinH_AttachEx(const char* skinFile,
-                                                                          const char* /*reserved*/) {
-    if (skinFile == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-        return 0;
+                                                                         const char* /*reserved*/) {
+    if (skinFile == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
     QFile file(QString::fromLocal8Bit(HostPath(skinFile)));
     if (!file.open(QIODevice::ReadOnly)) return 0;
     std::optional<SkinFile> skin = ReadSkinFile(file.readAll());
@@ -158,15 +157,16 @@ extern "C" __attribute__((visibility("default"))) int32_t SkinH_AttachEx(const c
 }
 
 extern "C" __attribute__((visibility("default"))) int32_t SkinH_AdjustHSV(int32_t hue, int32_t saturation,
-                                                                           int32_t brightness) {
-    State().shift = {std::clamp(hue, -180, 180), std::clamp(saturation, -100, 100),
-                     std::clamp(brightness, -100, 100)};
+                                                                          int32_t brightness) {
+    State().shift = {std::clamp(hue, -180, 180), std::clamp(saturation, -100, 100), std::clamp(brightness, -100, 100)};
     return Restyle() ? 1 : 0;
 }
 
-extern "C" __attribute__((visibility("default"))) int32_t SkinH_AdjustAero(
-    int32_t sheen, int32_t /*reserved1*/, int32_t /*reserved2*/, int32_t cornerRadius, int32_t /*reserved3*/,
-    int32_t /*reserved4*/, int32_t /*reserved5*/, int32_t /*reserved6*/, int32_t /*reserved7*/) {
+extern "C" __attribute__((visibility("default"))) int32_t SkinH_AdjustAero(int32_t sheen, int32_t /*reserved1*/,
+                                                                           int32_t /*reserved2*/, int32_t cornerRadius,
+                                                                           int32_t /*reserved3*/, int32_t /*reserved4*/,
+                                                                           int32_t /*reserved5*/, int32_t /*reserved6*/,
+                                                                           int32_t /*reserved7*/) {
     State().glass = {std::clamp(sheen, 0, 255), std::clamp(cornerRadius, 0, 12)};
     return Restyle() ? 1 : 0;
 }

@@ -38,9 +38,8 @@ int32_t SkinH_AdjustHSV(int32_t hue, int32_t saturation, int32_t brightness);
 // values are reserved for further glass effects and must be 0; they are
 // ignored. Each call replaces the previous one; remembered like
 // SkinH_AdjustHSV.
-int32_t SkinH_AdjustAero(int32_t sheen, int32_t reserved1, int32_t reserved2, int32_t cornerRadius,
-                         int32_t reserved3, int32_t reserved4, int32_t reserved5, int32_t reserved6,
-                         int32_t reserved7);
+int32_t SkinH_AdjustAero(int32_t sheen, int32_t reserved1, int32_t reserved2, int32_t cornerRadius, int32_t reserved3,
+                         int32_t reserved4, int32_t reserved5, int32_t reserved6, int32_t reserved7);
 
 }  // extern "C"
 

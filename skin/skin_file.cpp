@@ -100,8 +100,8 @@ std::optional<SkinFile> ReadSkinFile(const QByteArray& bytes) {
             bool number = false;
             skin.radius = fields[1].toInt(&number);
             if (!number || skin.radius < 0) return std::nullopt;
-        } else if (keyword == u"colour" && fields.size() == 3 && IsName(fields[1]) &&
-                   fields[1] != u"sheen" && fields[1] != u"radius" && !skin.colours.contains(fields[1])) {
+        } else if (keyword == u"colour" && fields.size() == 3 && IsName(fields[1]) && fields[1] != u"sheen" &&
+                   fields[1] != u"radius" && !skin.colours.contains(fields[1])) {
             const QColor colour = QColor::fromString(fields[2]);
             if (!colour.isValid() || !fields[2].startsWith(u'#')) return std::nullopt;
             skin.colours.insert(fields[1], colour);
@@ -117,8 +117,7 @@ std::optional<SkinFile> ReadSkinFile(const QByteArray& bytes) {
     return skin;
 }
 
-QString RenderSkinSheet(const QString& sheet, const QMap<QString, QColor>& colours, int sheen,
-                        int radius) {
+QString RenderSkinSheet(const QString& sheet, const QMap<QString, QColor>& colours, int sheen, int radius) {
     QString rendered;
     qsizetype copied = 0;
     for (auto token = NextToken(sheet, 0); token; token = NextToken(sheet, token->end)) {

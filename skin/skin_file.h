@@ -58,5 +58,4 @@ std::optional<SkinFile> ReadSkinFile(const QByteArray& bytes);
 //   RenderSkinSheet("a{color:@face;border-radius:@radius}", {{"face", Qt::red}}, 0, 3)
 //       == "a{color:#ff0000;border-radius:3px}"
 //   RenderSkinSheet("@sheen(face)", {{"face", Qt::black}}, 255, 0) == "#ffffff"
-QString RenderSkinSheet(const QString& sheet, const QMap<QString, QColor>& colours, int sheen,
-                        int radius);
+QString RenderSkinSheet(const QString& sheet, const QMap<QString, QColor>& colours, int sheen, int radius);

@@ -29,8 +29,8 @@ const Labels& Utf8Labels() {
 
 // The labels in code page 936, converted once.
 const Labels& AnsiLabels() {
-    static const Labels labels{Utf8ToAnsi(Utf8Labels()[0]), Utf8ToAnsi(Utf8Labels()[1]),
-                               Utf8ToAnsi(Utf8Labels()[2]), Utf8ToAnsi(Utf8Labels()[3])};
+    static const Labels labels{Utf8ToAnsi(Utf8Labels()[0]), Utf8ToAnsi(Utf8Labels()[1]), Utf8ToAnsi(Utf8Labels()[2]),
+                               Utf8ToAnsi(Utf8Labels()[3])};
     return labels;
 }
 
@@ -71,9 +71,8 @@ Text InfoBlockLine(int line) {
 Text InfoBlockText(const SoundValues& values, std::string_view lineBreak) {
     Text block;
     for (int line = 1; line <= kInfoBlockLines; ++line)
-        block = ConcatText(std::move(block),
-                           BlockLine(line, Utf8Labels(), values.name, values.duration, values.cover, values.link,
-                                     lineBreak));
+        block = ConcatText(std::move(block), BlockLine(line, Utf8Labels(), values.name, values.duration, values.cover,
+                                                       values.link, lineBreak));
     return block;
 }
 

@@ -59,8 +59,7 @@ std::string_view BytesBetween(std::string_view page, std::string_view startMarke
 // reads code page 936 correctly; the name, the one field the window scans
 // in that code page, is read here in UTF-8 and so found byte by byte.
 std::string Field(const Text& page, const SoundFieldRow& row) {
-    if (row.searchedInAnsi)
-        return DecodeCharacterReferences(BytesBetween(page.View(), row.startMarker, row.endMarker));
+    if (row.searchedInAnsi) return DecodeCharacterReferences(BytesBetween(page.View(), row.startMarker, row.endMarker));
     return DecodeCharacterReferences(TakeBetween(page, Text(row.startMarker), Text(row.endMarker)).View());
 }
 

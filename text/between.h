@@ -13,5 +13,5 @@
 //   TakeBetween("x<a>1</a><a>2</a>", "<a>", "</a>")     == "1"
 //   TakeBetween("x<a>1</a><a>2</a>", "<a>", "</a>", 2)  == "2"
 //   TakeBetween("<a>x", "<a>", "<a>")                   == ""
-Text TakeBetween(const Text& text, const Text& startMarker, const Text& endMarker,
-                 Position start = std::nullopt, bool caseInsensitive = false);
+Text TakeBetween(const Text& text, const Text& startMarker, const Text& endMarker, Position start = std::nullopt,
+                 bool caseInsensitive = false);

@@ -15,8 +15,7 @@ Bytes Utf8ToWide(const Text& text, uint32_t codePage) {
     // character) and cut the conversion.
     const int32_t units = convert(codePage, 0, text.PlatformPointer(), -1, nullptr, 0);
     Bytes buffer = BlankBytes(2 * units);
-    convert(codePage, 0, text.PlatformPointer(), -1, static_cast<char16_t*>(buffer.MutablePlatformPointer()),
-            units);
+    convert(codePage, 0, text.PlatformPointer(), -1, static_cast<char16_t*>(buffer.MutablePlatformPointer()), units);
     return buffer;
 }
 

@@ -50,8 +50,7 @@ Text TextMid(const Text& text, int32_t start, int32_t n);
 // An empty sought text gives 1 when the window holds a byte, else -1.
 //   FindText("abcabc", "c") == 3;  FindText("abcabc", "c", 4) == 6
 //   FindText("abc", "", 2) == 1;   FindText("ABC", "b", {}, true) == 2
-int32_t FindText(const Text& text, const Text& sought, Position start = std::nullopt,
-                 bool caseInsensitive = false);
+int32_t FindText(const Text& text, const Text& sought, Position start = std::nullopt, bool caseInsensitive = false);
 
 // The position of the last occurrence lying wholly in the first w bytes, or
 // -1: w is the length when start is omitted, else min(start - 1, length)

@@ -116,11 +116,16 @@ int32_t TextToInt(const Text& text) {
         }
         if (i + 1 >= view.size()) break;
         const auto second = static_cast<unsigned char>(view[i + 1]);
-        if (lead == 0xA3 && second >= 0xA1 && second <= 0xFE) narrow += char(second - 0x80);
-        else if (lead == 0xA1 && second == 0xA1) narrow += ' ';
-        else if (lead == 0xA1 && second == 0xAB) narrow += '~';
-        else if (lead == 0xA1 && (second == 0xEE || second == 0xEF)) narrow += '*';
-        else narrow.append(view.substr(i, 2));
+        if (lead == 0xA3 && second >= 0xA1 && second <= 0xFE)
+            narrow += char(second - 0x80);
+        else if (lead == 0xA1 && second == 0xA1)
+            narrow += ' ';
+        else if (lead == 0xA1 && second == 0xAB)
+            narrow += '~';
+        else if (lead == 0xA1 && (second == 0xEE || second == 0xEF))
+            narrow += '*';
+        else
+            narrow.append(view.substr(i, 2));
         i += 2;
     }
     size_t i = 0;

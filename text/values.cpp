@@ -54,8 +54,10 @@ size_t BlockSize(size_t bytes) { return bytes < kMappedFrom ? bytes : MappedSize
 ByteStorage::~ByteStorage() {
     if (data_ == nullptr) return;
     const size_t bytes = size_t(capacity_) + 1;
-    if (bytes >= kMappedFrom) munmap(data_, bytes);
-    else std::free(data_);
+    if (bytes >= kMappedFrom)
+        munmap(data_, bytes);
+    else
+        std::free(data_);
 }
 
 void ByteStorage::Reserve(int64_t size) {

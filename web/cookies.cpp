@@ -1,7 +1,7 @@
 #include "web/cookies.h"
 
-#include "text/transforms.h"
 #include "text/text.h"
+#include "text/transforms.h"
 
 Text MergeCookies(Text& oldCookies, Text& newCookies) {
     oldCookies = RemoveAllSpaces(oldCookies);
@@ -12,7 +12,8 @@ Text MergeCookies(Text& oldCookies, Text& newCookies) {
         if (!HasCookieNamed(merged, CookieName(old[i]))) merged.Append(old[i]);
     Text joined;
     for (int32_t i = 1; i <= merged.Count(); ++i)
-        if (CompareText(TextRight(merged[i], 8), "=deleted") != 0) joined = ConcatText(std::move(joined), merged[i], "; ");
+        if (CompareText(TextRight(merged[i], 8), "=deleted") != 0)
+            joined = ConcatText(std::move(joined), merged[i], "; ");
     oldCookies = JoinDistinct(TextLeft(joined, TextLength(joined) - 2), "; ");
     return oldCookies;
 }

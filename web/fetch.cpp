@@ -5,8 +5,8 @@
 #include "platform/wininet.h"
 #include "runtime/library.h"
 #include "text/between.h"
-#include "text/transforms.h"
 #include "text/text.h"
+#include "text/transforms.h"
 #include "web/cookies.h"
 #include "web/internet_handle.h"
 #include "web/url.h"
@@ -89,7 +89,7 @@ Text RawHeaders(void* request) {
     Text buffer = BlankText(kHeaderBufferLength);
     uint32_t length = kHeaderBufferLength;
     BoundFunction<decltype(HttpQueryInfoA)>(kHttpQueryInfoA)(request, HTTP_QUERY_RAW_HEADERS_CRLF,
-                                                              buffer.Storage().MutableData(), &length, nullptr);
+                                                             buffer.Storage().MutableData(), &length, nullptr);
     return ReplaceSubtext(Text(buffer.CStr()), "Set-Cookie", "Set-Cookie", {}, {}, false);
 }
 

@@ -11,8 +11,6 @@
 #include "runtime/library.h"
 
 struct CloseInternetHandle {
-    void operator()(void* handle) const {
-        BoundFunction<decltype(InternetCloseHandle)>(kInternetCloseHandle)(handle);
-    }
+    void operator()(void* handle) const { BoundFunction<decltype(InternetCloseHandle)>(kInternetCloseHandle)(handle); }
 };
 using InternetHandle = std::unique_ptr<void, CloseInternetHandle>;

@@ -1,8 +1,8 @@
 #include "web/url.h"
 
 #include "text/between.h"
-#include "text/transforms.h"
 #include "text/text.h"
+#include "text/transforms.h"
 
 Text UrlHost(const Text& address, bool keepPort) {
     Text work = ToLowerCase(address);

@@ -71,6 +71,4 @@ void SetBrowserBoxAddress(QWidget* box, const Text& address) {
     box->setProperty("url", QUrl(ToQString(address)));
 }
 
-Text BrowserBoxAddress(const QWidget* box) {
-    return Text(box->property(kAddressProperty).toByteArray().toStdString());
-}
+Text BrowserBoxAddress(const QWidget* box) { return Text(box->property(kAddressProperty).toByteArray().toStdString()); }

@@ -39,9 +39,8 @@ QWebEngineProfile* BrowserProfile() {
 extern "C" QWidget* CreateBrowser(QWidget* parent) {
     auto* view = new QWebEngineView(parent);
     auto* page = new SilentPage(BrowserProfile(), view);
-    QObject::connect(page, &QWebEnginePage::certificateError, [](QWebEngineCertificateError error) {
-        error.rejectCertificate();
-    });
+    QObject::connect(page, &QWebEnginePage::certificateError,
+                     [](QWebEngineCertificateError error) { error.rejectCertificate(); });
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     page->setZoomFactor(1.0);
     view->setPage(page);

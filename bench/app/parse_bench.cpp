@@ -10,12 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,11 +69,14 @@ void BM_CurlAndGrep(benchmark::State& state) {
     const std::string& url = LargePageAddress();
     // Each field from a fetch of its own; the name converted as the program does.
     const std::string pipeline =
-        "export LC_ALL=C; u='" + url + "'; "
+        "export LC_ALL=C; u='" + url +
+        "'; "
         "curl -s \"$u\" | grep -a -o -m1 -P '<div class=\"voice-wp-left fl book_radio\" data-url=\"\\K.*?(?=\">)'; "
         "curl -s \"$u\" | grep -a -o -m1 -P '<span class=\"hide\">\\K.*?(?=</span>)'; "
-        "curl -s \"$u\" | grep -a -o -m1 -P '<div class=\"voice-cover-bg\" style=\"background-image:url\\(\\K.*?(?=-500\\);\"></div>)'; "
-        "curl -s \"$u\" | iconv -f UTF-8 -t GBK 2>/dev/null | grep -a -o -m1 -P '<h1 class=\"s_name\"  title=\"\\K.*?(?=\">)'";
+        "curl -s \"$u\" | grep -a -o -m1 -P '<div class=\"voice-cover-bg\" "
+        "style=\"background-image:url\\(\\K.*?(?=-500\\);\"></div>)'; "
+        "curl -s \"$u\" | iconv -f UTF-8 -t GBK 2>/dev/null | grep -a -o -m1 -P '<h1 class=\"s_name\"  "
+        "title=\"\\K.*?(?=\">)'";
     const std::string command = "sh -c '" + [&] {
         std::string quoted;
         for (char c : pipeline) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -83,7 +86,6 @@ void BM_CurlAndGrep(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("the pipeline failed");
 }
 BENCHMARK(BM_CurlAndGrep)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 
 // The longest time between two ticks of a 5 ms timer while it runs.
 class LoopGapWatch {

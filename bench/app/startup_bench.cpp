@@ -89,10 +89,13 @@ void BM_StartUpToWindowMapped(benchmark::State& state, int program) {
 // The fastest start shows the cost with the least disturbance from whatever
 // else the machine runs.
 void StartUpRuns(benchmark::internal::Benchmark* benchmark) {
-    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRounds)
-        ->ReportAggregatesOnly(true)->ComputeStatistics("min", [](const std::vector<double>& times) {
-            return *std::min_element(times.begin(), times.end());
-        });
+    benchmark->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(kRounds)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); });
 }
 BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, minimal_qt_window, 0)->Apply(StartUpRuns);
 BENCHMARK_CAPTURE(BM_StartUpToWindowMapped, minimal_qt_window_chinese_button, 1)->Apply(StartUpRuns);

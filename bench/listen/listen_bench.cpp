@@ -25,8 +25,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "tests/support/data_home.h"
-#include "tests/support/site.h"
 #include "tests/support/listening.h"
+#include "tests/support/site.h"
 #include "tests/support/sound_server.h"
 
 namespace {
@@ -76,7 +76,8 @@ void PrintMemory(const char* moment) {
     long proportional = 0;
     const std::vector<std::string> processes = ProgramProcesses();
     for (const std::string& pid : processes) proportional += ProcKilobytes(pid, "smaps_rollup", "Pss:");
-    std::printf("memory_%s_rss_mb %.1f\n", moment, ProcKilobytes(std::to_string(getpid()), "status", "VmRSS:") / 1024.0);
+    std::printf("memory_%s_rss_mb %.1f\n", moment,
+                ProcKilobytes(std::to_string(getpid()), "status", "VmRSS:") / 1024.0);
     std::printf("memory_%s_all_pss_mb %.1f\n", moment, proportional / 1024.0);
     std::printf("memory_%s_processes %zu\n", moment, processes.size());
 }
@@ -87,16 +88,17 @@ void PrintMemory(const char* moment) {
 double TimeOneOpening(QPushButton* listenButton, const char* memoryMoment) {
     QElapsedTimer clock;
     double playing = -1;
-    WhileListening([&] {
-        clock.start();
-        QTest::mouseClick(listenButton, Qt::LeftButton);
-    },
-                   [&](QWidget* window) {
-                       QWidget* box = BrowserBox(window);
-                       if (!QTest::qWaitFor([&] { return CurrentTime(box) > 0; }, 15000)) return;
-                       playing = double(clock.nsecsElapsed()) / 1e6;
-                       if (memoryMoment != nullptr) PrintMemory(memoryMoment);
-                   });
+    WhileListening(
+        [&] {
+            clock.start();
+            QTest::mouseClick(listenButton, Qt::LeftButton);
+        },
+        [&](QWidget* window) {
+            QWidget* box = BrowserBox(window);
+            if (!QTest::qWaitFor([&] { return CurrentTime(box) > 0; }, 15000)) return;
+            playing = double(clock.nsecsElapsed()) / 1e6;
+            if (memoryMoment != nullptr) PrintMemory(memoryMoment);
+        });
     return playing;
 }
 

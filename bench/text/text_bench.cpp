@@ -7,8 +7,8 @@
 
 #include "text/between.h"
 #include "text/codepage.h"
-#include "text/transforms.h"
 #include "text/text.h"
+#include "text/transforms.h"
 
 namespace {
 

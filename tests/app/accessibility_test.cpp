@@ -20,10 +20,10 @@
 #include "app/main_window.h"
 #include "app/site.h"
 #include "sound/fields.h"
-#include "tests/support/window_test_main.h"
 #include "tests/support/listening.h"
 #include "tests/support/page_probe.h"
 #include "tests/support/sound_server.h"
+#include "tests/support/window_test_main.h"
 #include "text/codepage.h"
 
 using namespace Qt::StringLiterals;
@@ -121,12 +121,14 @@ std::vector<WebControl> PlayerControls(QWidget* box) {
 // handled the key. Keys and scripts reach the page by separate ways, so a
 // key not waited for could land after the next element took the focus.
 bool PressOn(QWidget* box, const QString& id, Qt::Key key) {
-    const int before = EvaluateInBox(box, u"if (window.keysSeen === undefined) {"
-                                          "  window.keysSeen = 0;"
-                                          "  document.addEventListener('keyup', () => ++window.keysSeen);"
-                                          "}"
-                                          "document.getElementById('%1').focus();"
-                                          "window.keysSeen"_s.arg(id)).toInt();
+    const int before = EvaluateInBox(box,
+                                     u"if (window.keysSeen === undefined) {"
+                                     "  window.keysSeen = 0;"
+                                     "  document.addEventListener('keyup', () => ++window.keysSeen);"
+                                     "}"
+                                     "document.getElementById('%1').focus();"
+                                     "window.keysSeen"_s.arg(id))
+                           .toInt();
     QTest::keyClick(box->focusProxy() != nullptr ? box->focusProxy() : box, key);
     return QTest::qWaitFor([&] { return EvaluateInBox(box, u"window.keysSeen"_s).toInt() > before; }, 5000);
 }

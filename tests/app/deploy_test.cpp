@@ -65,12 +65,9 @@ TEST_F(DeployTest, AFileThatAlreadyHoldsTheBytesIsLeftAsItIs) {
         std::initializer_list<std::string_view> data;
         bool kept;
     } cases[] = {
-        {"onetwo", {"one", "", "two"}, true},
-        {"", {""}, true},
-        {"onetwx", {"one", "two"}, false},
-        {"onetw", {"one", "two"}, false},
-        {"onetwo!", {"one", "two"}, false},
-        {"", {"one"}, false},
+        {"onetwo", {"one", "", "two"}, true}, {"", {""}, true},
+        {"onetwx", {"one", "two"}, false},    {"onetw", {"one", "two"}, false},
+        {"onetwo!", {"one", "two"}, false},   {"", {"one"}, false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.held);

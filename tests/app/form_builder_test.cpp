@@ -26,7 +26,8 @@ QByteArray Form(const QByteArray& children, const QByteArray& tail = "") {
  <widget class="QWidget" name="Probe">
   <property name="geometry"><rect><x>10</x><y>20</y><width>300</width><height>200</height></rect></property>
   <property name="windowTitle"><string notr="true">标题</string></property>
-)" + children + " </widget>\n" + tail + " <resources/>\n <connections/>\n</ui>\n";
+)" + children +
+           " </widget>\n" + tail + " <resources/>\n <connections/>\n</ui>\n";
 }
 
 TEST(BuildForm, EveryKindOfValueReachesItsProperty) {
@@ -56,7 +57,8 @@ TEST(BuildForm, EveryKindOfValueReachesItsProperty) {
    <property name="accessibleName"><string>信息框</string></property>
   </widget>
 )";
-    const QByteArray tabStops = " <tabstops><tabstop>按钮</tabstop><tabstop>地址</tabstop><tabstop>信息</tabstop></tabstops>\n";
+    const QByteArray tabStops =
+        " <tabstops><tabstop>按钮</tabstop><tabstop>地址</tabstop><tabstop>信息</tabstop></tabstops>\n";
     const std::unique_ptr<QWidget> window(BuildForm(Form(children, tabStops)));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isWindow());
@@ -106,19 +108,38 @@ TEST(BuildForm, RefusesWhatItDoesNotUnderstand) {
         QByteArray form;
     } cases[] = {
         {"unknown widget class", Form(R"(<widget class="QSlider" name="s"/>)")},
-        {"unknown property", Form(R"(<widget class="QLabel" name="l"><property name="noSuchThing"><bool>true</bool></property></widget>)")},
-        {"value of another kind", Form(R"(<widget class="QLabel" name="l"><property name="text"><color><red>1</red></color></property></widget>)")},
-        {"unknown enum key", Form(R"(<widget class="QLabel" name="l"><property name="frameShape"><enum>QFrame::Wavy</enum></property></widget>)")},
-        {"enum for a property that is none", Form(R"(<widget class="QLabel" name="l"><property name="text"><enum>Qt::NoFocus</enum></property></widget>)")},
-        {"number that is not one", Form(R"(<widget class="QLineEdit" name="e"><property name="maxLength"><number>many</number></property></widget>)")},
-        {"rectangle part that is not a number", Form(R"(<widget class="QLabel" name="l"><property name="geometry"><rect><x>1</x><y>2</y><width>3O</width><height>4</height></rect></property></widget>)")},
-        {"colour channel that is not a number", Form(R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="Base"><brush brushstyle="SolidPattern"><color><red>x</red></color></brush></colorrole></active></palette></property></widget>)")},
-        {"colour channel beyond 255", Form(R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="Base"><brush brushstyle="SolidPattern"><color><red>256</red></color></brush></colorrole></active></palette></property></widget>)")},
-        {"alpha that is not a number", Form(R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="Base"><brush brushstyle="SolidPattern"><color alpha="half"><red>1</red></color></brush></colorrole></active></palette></property></widget>)")},
-        {"unknown colour role", Form(R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="Glow"><brush brushstyle="SolidPattern"><color><red>1</red></color></brush></colorrole></active></palette></property></widget>)")},
+        {"unknown property",
+         Form(R"(<widget class="QLabel" name="l"><property name="noSuchThing"><bool>true</bool></property></widget>)")},
+        {"value of another kind",
+         Form(
+             R"(<widget class="QLabel" name="l"><property name="text"><color><red>1</red></color></property></widget>)")},
+        {"unknown enum key",
+         Form(
+             R"(<widget class="QLabel" name="l"><property name="frameShape"><enum>QFrame::Wavy</enum></property></widget>)")},
+        {"enum for a property that is none",
+         Form(R"(<widget class="QLabel" name="l"><property name="text"><enum>Qt::NoFocus</enum></property></widget>)")},
+        {"number that is not one",
+         Form(
+             R"(<widget class="QLineEdit" name="e"><property name="maxLength"><number>many</number></property></widget>)")},
+        {"rectangle part that is not a number",
+         Form(
+             R"(<widget class="QLabel" name="l"><property name="geometry"><rect><x>1</x><y>2</y><width>3O</width><height>4</height></rect></property></widget>)")},
+        {"colour channel that is not a number",
+         Form(
+             R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="Base"><brush brushstyle="SolidPattern"><color><red>x</red></color></brush></colorrole></active></palette></property></widget>)")},
+        {"colour channel beyond 255",
+         Form(
+             R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="Base"><brush brushstyle="SolidPattern"><color><red>256</red></color></brush></colorrole></active></palette></property></widget>)")},
+        {"alpha that is not a number",
+         Form(
+             R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="Base"><brush brushstyle="SolidPattern"><color alpha="half"><red>1</red></color></brush></colorrole></active></palette></property></widget>)")},
+        {"unknown colour role",
+         Form(
+             R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="Glow"><brush brushstyle="SolidPattern"><color><red>1</red></color></brush></colorrole></active></palette></property></widget>)")},
         {"a layout", Form(R"(<layout class="QVBoxLayout" name="v"/>)")},
         {"tab stop naming no control", Form("", " <tabstops><tabstop>nobody</tabstop></tabstops>\n")},
-        {"two windows", Form("", R"( <widget class="QWidget" name="Other"/>)" "\n")},
+        {"two windows", Form("", R"( <widget class="QWidget" name="Other"/>)"
+                                 "\n")},
         {"no window", R"(<?xml version="1.0"?><ui version="4.0"><class>Probe</class></ui>)"},
         {"not a form", "<html><body>Probe</body></html>"},
         {"broken XML", Form(R"(<widget class="QLabel" name="l"><property name="text"><string>cut)")},

@@ -17,16 +17,15 @@
 #include <memory>
 
 #include "tests/support/data_home.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/program_driver.h"
 #include "tests/support/shown_block.h"
-#include "tests/support/loopback_server.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 // A connection of the test's own to the display, for what a window manager
 // does: asking windows to close, pinging them, hearing the answers.

@@ -18,17 +18,17 @@
 
 #include <functional>
 
-#include "app/fatal_box.h"
 #include "app/embedded_files.h"
+#include "app/fatal_box.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "runtime/fatal.h"
 #include "runtime/library.h"
 #include "skin/exports.h"
 #include "sound/fields.h"
-#include "tests/support/window_test_main.h"
-#include "tests/support/site.h"
 #include "tests/support/shown_block.h"
+#include "tests/support/site.h"
+#include "tests/support/window_test_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -302,18 +302,19 @@ TEST_F(MainWindowTest, ListenBeforeAnyLinkShowsTheMessageBoxAndOpensNothing) {
         seen.icon = QMessageBox::Critical;
         bool parseBlocked = false;
         const int requestsBefore = server_.Requests("/sound/nolink");
-        const bool opened = WhileModalOpens([&] { QTest::mouseClick(Button(u"按钮2"_s), Qt::LeftButton); },
-                                            [&](QWidget* modal) {
-                                                ASSERT_TRUE(See(modal, seen));
-                                                EXPECT_FALSE(seen.hasOwner);
-                                                // The whole program waits for the box: a click
-                                                // from the display on the parse button is lost.
-                                                Address()->setText(QString::fromStdString(server_.Address("/sound/nolink")));
-                                                QPushButton* parse = Button(u"按钮1"_s);
-                                                QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
-                                                                  parse->mapTo(window_, parse->rect().center()));
-                                                parseBlocked = server_.Requests("/sound/nolink") == requestsBefore;
-                                            });
+        const bool opened =
+            WhileModalOpens([&] { QTest::mouseClick(Button(u"按钮2"_s), Qt::LeftButton); },
+                            [&](QWidget* modal) {
+                                ASSERT_TRUE(See(modal, seen));
+                                EXPECT_FALSE(seen.hasOwner);
+                                // The whole program waits for the box: a click
+                                // from the display on the parse button is lost.
+                                Address()->setText(QString::fromStdString(server_.Address("/sound/nolink")));
+                                QPushButton* parse = Button(u"按钮1"_s);
+                                QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
+                                                  parse->mapTo(window_, parse->rect().center()));
+                                parseBlocked = server_.Requests("/sound/nolink") == requestsBefore;
+                            });
         EXPECT_TRUE(opened);
         EXPECT_EQ(seen.title, u"信息："_s);
         EXPECT_EQ(seen.text, u"请输入链接地址后再进行试听！"_s);
@@ -339,7 +340,8 @@ TEST_F(MainWindowTest, ListenAfterALinkOpensTheListenWindowModallyUntilItCloses)
 TEST_F(MainWindowTest, FeedbackButtonDoesNothing) {
     server_.Serve("/sound/1", SoundPage("http://127.0.0.1/s/1.mp3", "03:25", "http://127.0.0.1/c/1.jpg", "夏日的风"));
     Address()->setText(QString::fromStdString(server_.Address("/sound/1")));
-    const bool opened = WhileModalOpens([&] { QTest::mouseClick(Button(u"按钮3"_s), Qt::LeftButton); }, [](QWidget*) {});
+    const bool opened =
+        WhileModalOpens([&] { QTest::mouseClick(Button(u"按钮3"_s), Qt::LeftButton); }, [](QWidget*) {});
     EXPECT_FALSE(opened);
     EXPECT_EQ(server_.Requests("/sound/1"), 0);
     EXPECT_TRUE(Information()->toPlainText().isEmpty());
@@ -419,9 +421,8 @@ TEST_F(MainWindowTest, EnterStartsALineInTheInformationBoxAndDoesNothingElsewher
 TEST(FatalErrorBoxTest, ShowsTheReportWithTheErrorIconAndOneOkButton) {
     SeenMessageBox seen;
     seen.hasOwner = true;
-    const bool opened = WhileModalOpens(
-        [] { ShowFatalErrorBox(FatalReportText(6, "调用DLL命令后发现堆栈错误 <b>")); },
-        [&](QWidget* modal) { ASSERT_TRUE(See(modal, seen)); });
+    const bool opened = WhileModalOpens([] { ShowFatalErrorBox(FatalReportText(6, "调用DLL命令后发现堆栈错误 <b>")); },
+                                        [&](QWidget* modal) { ASSERT_TRUE(See(modal, seen)); });
     EXPECT_TRUE(opened);
     EXPECT_EQ(seen.title, u"错误"_s);
     EXPECT_EQ(seen.text, u"运行时出错!\n\n错误代码：6\n\n错误信息：调用DLL命令后发现堆栈错误 <b>\n"_s);

@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "tests/support/data_home.h"
-#include "tests/support/site.h"
 #include "tests/support/program_driver.h"
 #include "tests/support/shown_block.h"
+#include "tests/support/site.h"
 
 using namespace Qt::StringLiterals;
 
@@ -101,7 +101,8 @@ TEST_F(ProgramTest, AFatalErrorOnTheParsesWorkerShowsItsBoxAndEndsTheProgram) {
     EXPECT_FALSE(program.Windows(kMainWindowName, true).isEmpty());
     PressKeys(box, {u"Return"_s});
     EXPECT_EQ(program.ExitCode(), 255);
-    const QString report = u"运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“wininet.dll”中的输出命令“InternetOpenA”\r\n"_s;
+    const QString report =
+        u"运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“wininet.dll”中的输出命令“InternetOpenA”\r\n"_s;
     EXPECT_EQ(program.StandardError().count(report), 1);
 }
 

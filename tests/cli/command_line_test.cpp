@@ -1,9 +1,9 @@
 // The real program run with arguments, without a display, against sound
 // sites on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -104,7 +104,8 @@ void PrintTo(const InfoCase& c, std::ostream* out) { *out << c.name; }
 class InfoCases : public CommandLine, public ::testing::WithParamInterface<InfoCase> {};
 
 std::string Expand(std::string text, const std::string& site, const std::string& closed) {
-    for (const auto& [key, value] : {std::pair{std::string("{site}"), site}, std::pair{std::string("{closed}"), closed}})
+    for (const auto& [key, value] :
+         {std::pair{std::string("{site}"), site}, std::pair{std::string("{closed}"), closed}})
         for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
     return text;
 }
@@ -112,8 +113,8 @@ std::string Expand(std::string text, const std::string& site, const std::string&
 TEST_P(InfoCases, PrintsWhatEachAddressGave) {
     const InfoCase& c = GetParam();
     LoopbackSite site;
-    site.Serve("/sound/1", SoundPage("http://cdn.example/s/1.mp3?a=1&amp;b=2", "03:25",
-                                       "http://cdn.example/c/1.jpg", "夏日的风 &amp; &#38632;&#x58F0; &lt;b&gt;"));
+    site.Serve("/sound/1", SoundPage("http://cdn.example/s/1.mp3?a=1&amp;b=2", "03:25", "http://cdn.example/c/1.jpg",
+                                     "夏日的风 &amp; &#38632;&#x58F0; &lt;b&gt;"));
     site.Serve("/sound/2", SoundPage("http://cdn.example/s/2.mp3", "00:48", "", "雨"));
     site.Serve("/nolink", "<html><h1 class=\"s_name\"  title=\"无\">无</h1></html>");
     const std::string origin = site.Address("");
@@ -129,30 +130,41 @@ TEST_P(InfoCases, PrintsWhatEachAddressGave) {
 
 const std::string kBlock1 =
     Block("夏日的风 & 雨声 <b>", "03:25", "http://cdn.example/c/1.jpg", "http://cdn.example/s/1.mp3?a=1&b=2");
-const std::string kJson1 =
-    R"({"address":"{site}/sound/1","name":"夏日的风 & 雨声 <b>","duration":"03:25",)"
-    R"("cover":"http://cdn.example/c/1.jpg","link":"http://cdn.example/s/1.mp3?a=1&b=2"})"
-    "\n";
+const std::string kJson1 = R"({"address":"{site}/sound/1","name":"夏日的风 & 雨声 <b>","duration":"03:25",)"
+                           R"("cover":"http://cdn.example/c/1.jpg","link":"http://cdn.example/s/1.mp3?a=1&b=2"})"
+                           "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, InfoCases,
     ::testing::Values(
         InfoCase{"Block", {"info", "{site}/sound/1"}, 0, kBlock1, ""},
-        InfoCase{"Blocks", {"info", "{site}/sound/1", "{site}/sound/2"}, 0,
-                 kBlock1 + Block("雨", "00:48", "", "http://cdn.example/s/2.mp3"), ""},
+        InfoCase{"Blocks",
+                 {"info", "{site}/sound/1", "{site}/sound/2"},
+                 0,
+                 kBlock1 + Block("雨", "00:48", "", "http://cdn.example/s/2.mp3"),
+                 ""},
         InfoCase{"Json", {"info", "--json", "{site}/sound/1"}, 0, kJson1, ""},
         InfoCase{"NoLinkMarker", {"info", "{site}/nolink"}, 1, "", "{site}/nolink: no sound link on the page\n"},
-        InfoCase{"NotFound", {"info", "--json", "{site}/missing"}, 1,
+        InfoCase{"NotFound",
+                 {"info", "--json", "{site}/missing"},
+                 1,
                  R"({"address":"{site}/missing","error":"HTTP status 404"})"
                  "\n",
                  "{site}/missing: HTTP status 404\n"},
         InfoCase{"ServerError", {"info", "{site}/500"}, 1, "", "{site}/500: HTTP status 500\n"},
-        InfoCase{"Unreachable", {"info", "--json", "{closed}/sound/1"}, 1,
+        InfoCase{"Unreachable",
+                 {"info", "--json", "{closed}/sound/1"},
+                 1,
                  R"({"address":"{closed}/sound/1","error":"no connection, or no answer in time"})"
                  "\n",
                  "{closed}/sound/1: no connection, or no answer in time\n"},
-        InfoCase{"OneFailedAmongGood", {"info", "--json", "-q", "{site}/sound/1", "{site}/500", "{site}/sound/1"}, 1,
-                 kJson1 + R"({"address":"{site}/500","error":"HTTP status 500"})" "\n" + kJson1,
+        InfoCase{"OneFailedAmongGood",
+                 {"info", "--json", "-q", "{site}/sound/1", "{site}/500", "{site}/sound/1"},
+                 1,
+                 kJson1 +
+                     R"({"address":"{site}/500","error":"HTTP status 500"})"
+                     "\n" +
+                     kJson1,
                  "{site}/500: HTTP status 500\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -163,9 +175,9 @@ TEST_F(CommandLine, FetchesEachPageOnceWithTheWindowsRequest) {
     const auto requests = site.RequestsFor("/sound/1");
     ASSERT_EQ(requests.size(), 1u);
     const std::vector<std::string> lines = requests[0].HeaderLines();
-    for (const std::string& expected : std::vector<std::string>{
-             "Accept: */*", "Referer: " + site.Address("/sound/1"), "Accept-Language: zh-cn",
-             "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"})
+    for (const std::string& expected :
+         std::vector<std::string>{"Accept: */*", "Referer: " + site.Address("/sound/1"), "Accept-Language: zh-cn",
+                                  "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 }
 
@@ -180,12 +192,12 @@ TEST_F(CommandLine, JsonStaysValidForAnyBytes) {
         Run({"info", "--json", site.Address("/sound/1"), site.Address("/sound/nul"), site.Address("/sound/\x01\"")});
     EXPECT_EQ(result.exitCode, 1);  // the last page is not there
     // The parser reads the lines back, strictly, and writes them out in ASCII.
-    const ChildResult parsed = RunChild(
-        {.arguments = {"/usr/bin/python3", "-c",
-                       "import json, sys\n"
-                       "for line in sys.stdin.buffer.read().decode('utf-8').splitlines():\n"
-                       "    print(json.dumps(json.loads(line), ensure_ascii=True))\n"},
-         .input = result.out});
+    const ChildResult parsed =
+        RunChild({.arguments = {"/usr/bin/python3", "-c",
+                                "import json, sys\n"
+                                "for line in sys.stdin.buffer.read().decode('utf-8').splitlines():\n"
+                                "    print(json.dumps(json.loads(line), ensure_ascii=True))\n"},
+                  .input = result.out});
     ASSERT_EQ(parsed.exitCode, 0) << parsed.err << result.out;
     const std::string value = R"(q\"b\\s\u0001\u001f\t\u007f \ufffd\ufffd(\ufffd \ufffd\ufffd\ufffd \ufffd \ufffd)";
     std::istringstream lines(parsed.out);
@@ -234,18 +246,17 @@ std::string Chinese(size_t characters) {
     return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FileNames,
-    ::testing::Values(NameCase{"Plain", "夏日", "/s/1.m4a", "夏日.m4a"},
-                      NameCase{"ParentSegments", "../../x", "/s/1.mp3", "_.._x.mp3"},
-                      NameCase{"Slash", "a/b", "/s/1.mp3", "a_b.mp3"},
-                      NameCase{"ControlBytes", "a\x01\x1b[2Jb", "/s/1.mp3", "a__[2Jb.mp3"},
-                      NameCase{"LongChinese", Chinese(100), "/s/1.mp3", Chinese(82) + ".mp3"},
-                      NameCase{"Empty", "", "/s/1.mp3", "3638.mp3"},
-                      NameCase{"Dot", ".", "/s/1.mp3", "3638.mp3"},
-                      NameCase{"DashRf", "-rf", "/s/1.mp3", "rf.mp3"},
-                      NameCase{"NoExtension", "风", "/s/sound?id=1.x", "风.mp3"}),
-    [](const auto& info) { return std::string(info.param.test); });
+INSTANTIATE_TEST_SUITE_P(Names, FileNames,
+                         ::testing::Values(NameCase{"Plain", "夏日", "/s/1.m4a", "夏日.m4a"},
+                                           NameCase{"ParentSegments", "../../x", "/s/1.mp3", "_.._x.mp3"},
+                                           NameCase{"Slash", "a/b", "/s/1.mp3", "a_b.mp3"},
+                                           NameCase{"ControlBytes", "a\x01\x1b[2Jb", "/s/1.mp3", "a__[2Jb.mp3"},
+                                           NameCase{"LongChinese", Chinese(100), "/s/1.mp3", Chinese(82) + ".mp3"},
+                                           NameCase{"Empty", "", "/s/1.mp3", "3638.mp3"},
+                                           NameCase{"Dot", ".", "/s/1.mp3", "3638.mp3"},
+                                           NameCase{"DashRf", "-rf", "/s/1.mp3", "rf.mp3"},
+                                           NameCase{"NoExtension", "风", "/s/sound?id=1.x", "风.mp3"}),
+                         [](const auto& info) { return std::string(info.param.test); });
 
 // --- get: resume, restart, skip ---
 
@@ -305,8 +316,8 @@ TEST_F(CommandLine, DrawsProgressOnlyOnATerminal) {
         std::vector<std::string> options;
         bool drawn;
     };
-    for (const ProgressCase& c : {ProgressCase{true, {}, true}, ProgressCase{true, {"-q"}, false},
-                                  ProgressCase{false, {}, false}}) {
+    for (const ProgressCase& c :
+         {ProgressCase{true, {}, true}, ProgressCase{true, {"-q"}, false}, ProgressCase{false, {}, false}}) {
         fs::remove_all(out_.Path() / "d");
         std::vector<std::string> arguments{"get", "-o", (out_.Path() / "d").string(), site.Address("/sound/1")};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
@@ -373,8 +384,7 @@ TEST_F(CommandLine, AStalledDownloadEndsWithAnErrorAndKeepsThePart) {
     const ChildResult result = Run({"get", "-o", out_.Path().string(), site.server.Address("/sound/1")}, {},
                                    {{"VARNOKE_HTTP_STALL_SECONDS", "1"}});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err,
-              site.server.Address("/sound/1") + ": the transfer broke off (connection lost or time-out)\n");
+    EXPECT_EQ(result.err, site.server.Address("/sound/1") + ": the transfer broke off (connection lost or time-out)\n");
     EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3.part"});
     EXPECT_TRUE(Read(out_.Path() / "雨.mp3.part") == site.body.substr(0, site.body.size() / 2));
 }
@@ -415,9 +425,11 @@ TEST_F(CommandLine, ReadsAddressesFromStandardInput) {
         const ChildResult result = Run(arguments, input);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, R"({"address":")" + site.Address("/sound/1") +
-                                  R"(","name":"一","duration":"1","cover":"","link":"http://cdn.example/1.mp3"})" "\n" +
+                                  R"(","name":"一","duration":"1","cover":"","link":"http://cdn.example/1.mp3"})"
+                                  "\n" +
                                   R"({"address":")" + site.Address("/sound/2") +
-                                  R"(","name":"二","duration":"2","cover":"","link":"http://cdn.example/2.mp3"})" "\n");
+                                  R"(","name":"二","duration":"2","cover":"","link":"http://cdn.example/2.mp3"})"
+                                  "\n");
     }
 }
 
@@ -444,8 +456,8 @@ class PagesAtOnce {
         for (int i = 0; i < count; ++i) {
             const std::string address = "http://127.0.0.1:" + std::to_string(port_) + "/sound/" + std::to_string(i);
             arguments.push_back(address);
-            expected += R"({"address":")" + address + R"(","name":"n","duration":"1","cover":"","link":")" + Link(i) +
-                        "\"}\n";
+            expected +=
+                R"({"address":")" + address + R"(","name":"n","duration":"1","cover":"","link":")" + Link(i) + "\"}\n";
         }
         return {arguments, expected};
     }
@@ -515,14 +527,14 @@ TEST_P(UsageErrors, ExitWithTwoAndAUsageHint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UsageErrors,
-    ::testing::Values(UsageCase{"UnknownOption", {"info", "--bogus", "a"}, "unknown option '--bogus'"},
-                      UsageCase{"UnknownCommand", {"fetch", "a"}, "unknown command 'fetch'"},
-                      UsageCase{"MissingJobs", {"info", "a", "-j"}, "option -j needs a value"},
-                      UsageCase{"ZeroJobs", {"info", "-j", "0", "a"}, "-j needs a whole number of at least 1, not '0'"},
-                      UsageCase{"WordJobs", {"info", "--jobs=many", "a"},
-                                "-j needs a whole number of at least 1, not 'many'"},
-                      UsageCase{"MissingDirectory", {"get", "a", "-o"}, "option -o needs a value"},
-                      UsageCase{"OptionsOnly", {"--json"}, "no command given"}),
+    ::testing::Values(
+        UsageCase{"UnknownOption", {"info", "--bogus", "a"}, "unknown option '--bogus'"},
+        UsageCase{"UnknownCommand", {"fetch", "a"}, "unknown command 'fetch'"},
+        UsageCase{"MissingJobs", {"info", "a", "-j"}, "option -j needs a value"},
+        UsageCase{"ZeroJobs", {"info", "-j", "0", "a"}, "-j needs a whole number of at least 1, not '0'"},
+        UsageCase{"WordJobs", {"info", "--jobs=many", "a"}, "-j needs a whole number of at least 1, not 'many'"},
+        UsageCase{"MissingDirectory", {"get", "a", "-o"}, "option -o needs a value"},
+        UsageCase{"OptionsOnly", {"--json"}, "no command given"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, VersionAndHelp) {
@@ -542,8 +554,7 @@ TEST_F(CommandLine, SpeaksChineseUnderAChineseLocale) {
     };
     for (const LocaleCase& c : {LocaleCase{{{"LANG", "zh_CN.UTF-8"}}, true},
                                 LocaleCase{{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "zh_TW.UTF-8"}}, true},
-                                LocaleCase{{{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "C"}}, false},
-                                LocaleCase{{}, false}}) {
+                                LocaleCase{{{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "C"}}, false}, LocaleCase{{}, false}}) {
         const ChildResult result = Run({"info", "--json", site.Address("/missing")}, {}, c.environment);
         EXPECT_EQ(result.exitCode, 1);
         const std::string reason = c.chinese ? "HTTP 状态 404" : "HTTP status 404";

@@ -14,7 +14,9 @@ struct Conversion {
 };
 
 TEST(Json, EscapesWhatJsonRequires) {
-    EXPECT_EQ(JsonString(std::string("q\"b\\\n\t\x01\x1f\x7f\0z", 11)), R"("q\"b\\\n\t\u0001\u001f)" "\x7f" R"(\u0000z")");
+    EXPECT_EQ(JsonString(std::string("q\"b\\\n\t\x01\x1f\x7f\0z", 11)), R"("q\"b\\\n\t\u0001\u001f)"
+                                                                        "\x7f"
+                                                                        R"(\u0000z")");
     EXPECT_EQ(JsonObject({{"address", "a"}, {"error", "\xFF"}}), "{\"address\":\"a\",\"error\":\"\uFFFD\"}");
 }
 

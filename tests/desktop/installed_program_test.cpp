@@ -16,8 +16,8 @@
 #include <string>
 
 #include "tests/support/data_home.h"
-#include "tests/support/site.h"
 #include "tests/support/program_driver.h"
+#include "tests/support/site.h"
 #include "tests/support/sound_server.h"
 
 using namespace Qt::StringLiterals;
@@ -36,7 +36,7 @@ bool InstallInto(const fs::path& root) {
     environment.insert(u"DESTDIR"_s, QString::fromStdString(root.string()));
     install.setProcessEnvironment(environment);
     install.start(u"" VARNOKE_CMAKE ""_s, {u"--install"_s, u"" VARNOKE_BUILD_DIR ""_s, u"--prefix"_s, u"/usr"_s,
-                                             u"--component"_s, u"Unspecified"_s});
+                                           u"--component"_s, u"Unspecified"_s});
     return install.waitForFinished(60000) && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
 }
 
@@ -64,8 +64,8 @@ std::set<std::string> MappedModules(qint64 processId) {
     std::ifstream maps("/proc/" + std::to_string(processId) + "/maps");
     std::set<std::string> modules;
     for (std::string line; std::getline(maps, line);)
-        if (const size_t path = line.find('/'); path != std::string::npos && line.ends_with(".so") &&
-                                                 line.find("/varnoke_", path) != std::string::npos)
+        if (const size_t path = line.find('/');
+            path != std::string::npos && line.ends_with(".so") && line.find("/varnoke_", path) != std::string::npos)
             modules.insert(line.substr(path));
     return modules;
 }

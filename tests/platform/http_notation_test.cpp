@@ -63,7 +63,8 @@ TEST(HttpNotation, RequestTargets) {
 TEST(HttpNotation, HostNamesArePrintableAscii) {
     EXPECT_TRUE(IsPrintableAscii("echo.example"));
     EXPECT_TRUE(IsPrintableAscii("[::1]"));
-    for (const std::string host : {"a b", "a\tb", "a\x7f", "\xe4\xb8\xad.example"}) EXPECT_FALSE(IsPrintableAscii(host)) << host;
+    for (const std::string host : {"a b", "a\tb", "a\x7f", "\xe4\xb8\xad.example"})
+        EXPECT_FALSE(IsPrintableAscii(host)) << host;
 }
 
 TEST(HttpNotation, RequestHeaderLines) {

@@ -34,7 +34,8 @@ std::future<Clock::time_point> AbandonSoon(const LoopbackServer& server, void* r
 }
 
 Handle OpenRequest(void* root, const LoopbackServer& server) {
-    Handle connection(InternetConnectA(root, "127.0.0.1", server.Port(), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    Handle connection(
+        InternetConnectA(root, "127.0.0.1", server.Port(), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     return Handle(HttpOpenRequestA(connection.get(), "GET", "/stalled", "HTTP/1.1", nullptr, nullptr,
                                    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES, 0));
 }

@@ -203,11 +203,11 @@ TEST(HttpLayer, NoContentCodingIsAskedForOrUndone) {
 TEST(HttpLayer, VerbReferrerAndAcceptTypes) {
     LoopbackServer server(LoopbackServer::Replying("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"));
     Handle root = OpenDirect();
-    Handle connection(InternetConnectA(root.get(), "127.0.0.1", server.Port(), nullptr, nullptr,
-                                       INTERNET_SERVICE_HTTP, 0, 0));
+    Handle connection(
+        InternetConnectA(root.get(), "127.0.0.1", server.Port(), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     const char* const types[] = {"text/html", "image/png", nullptr};
-    Handle request(HttpOpenRequestA(connection.get(), "HEAD", "/v", "HTTP/1.1", "http://from.example/",
-                                    types, kPlainFlags, 0));
+    Handle request(
+        HttpOpenRequestA(connection.get(), "HEAD", "/v", "HTTP/1.1", "http://from.example/", types, kPlainFlags, 0));
     EXPECT_EQ(HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0), 1);
     // A HEAD response announces a body it does not carry: the read ends at once, and well.
     char buffer[16];
@@ -233,15 +233,16 @@ TEST(HttpLayer, CookiesKeepTheirAttributesFromOneRequestToTheNext) {
         const std::string line = request.RequestLine();
         const auto set = [&](const std::string& cookie) { return "Set-Cookie: " + prefix + cookie + "\r\n"; };
         if (line.starts_with("GET /set "))
-            return HttpResponse("200 OK", set("a=1; HttpOnly") + set("b=2; Max-Age=3600") + set("c=3; Path=/deep") +
-                                              set("d=4; Max-Age=0"),
-                                "");
+            return HttpResponse(
+                "200 OK",
+                set("a=1; HttpOnly") + set("b=2; Max-Age=3600") + set("c=3; Path=/deep") + set("d=4; Max-Age=0"), "");
         if (line.starts_with("GET /drop "))
             return HttpResponse("200 OK", set("a=gone; Max-Age=0") + set("b=5; Max-Age=60"), "");
         return HttpResponse("200 OK", "", "");
     }));
     Handle root = OpenDirect();
-    for (const char* path : {"/set", "/x", "/deep/x", "/drop", "/x", "/deep/x"}) Get(root.get(), server.Port(), path, 0);
+    for (const char* path : {"/set", "/x", "/deep/x", "/drop", "/x", "/deep/x"})
+        Get(root.get(), server.Port(), path, 0);
     Get(root.get(), server.Port(), "/x");  // without cookies
     // The cookies each request sent, in name order (libcurl's own order
     // differs between its releases), without the prefix.
@@ -267,8 +268,8 @@ TEST(HttpLayer, LineBreaksOfAnyKindEndHeaderLines) {
     ReadAll(request.get());
     EXPECT_EQ(server.Requests().at(0).HeaderLines(),
               (std::vector<std::string>{"Host: 127.0.0.1:" + std::to_string(server.Port()),
-                                        "User-Agent: AgentX-Agent: injected", "X-A: 1", "X-B: 2", "X-Empty:",
-                                        "Accept: text/plain"}));
+                                        "User-Agent: AgentX-Agent: injected", "X-A: 1", "X-B: 2",
+                                        "X-Empty:", "Accept: text/plain"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Fatal errors, the shutdown slot and library binding.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +11,8 @@
 
 #include "platform/kernel32.h"
 #include "runtime/fatal.h"
-#include "runtime/library.h"
 #include "runtime/files.h"
+#include "runtime/library.h"
 #include "runtime/paths.h"
 #include "text/values.h"
 
@@ -76,8 +76,7 @@ TEST(FatalErrorDeathTest, ArrayIndexBelowOneIsTestedFirst) {
 }
 
 TEST(FatalErrorDeathTest, ValueBeyondThirtyTwoBitsIsOutOfMemory) {
-    EXPECT_EXIT(ByteStorage().Resize(3000000000), ExitedWithCode(255),
-                Eq(Report(0, "分配 3000000001 字节内存失败!")));
+    EXPECT_EXIT(ByteStorage().Resize(3000000000), ExitedWithCode(255), Eq(Report(0, "分配 3000000001 字节内存失败!")));
 }
 
 TEST(ShutdownRoutine, RunsOnceThenSlotIsEmpty) {

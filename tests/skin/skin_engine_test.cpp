@@ -149,10 +149,12 @@ TEST_F(SkinEngineTest, HueShiftTurnsColoursAndLeavesGreysAlone) {
 TEST_F(SkinEngineTest, GlassGlossesButtonsAndRoundsCorners) {
     ASSERT_EQ(Attach(kSkin), 1);
     EXPECT_EQ(engine_.adjustAero(255, 0, 0, 3, 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(qApp->styleSheet(), u"QPushButton { background: #ffffff; border-color: #2a7ac0; border-radius: 3px; }\n"_s);
+    EXPECT_EQ(qApp->styleSheet(),
+              u"QPushButton { background: #ffffff; border-color: #2a7ac0; border-radius: 3px; }\n"_s);
     engine_.adjustAero(210, 0, 0, 50, 0, 0, 0, 0, 0);
     // 0xF0 + (0xFF - 0xF0) * 210 / 255 = 0xFC
-    EXPECT_EQ(qApp->styleSheet(), u"QPushButton { background: #fcfcfc; border-color: #2a7ac0; border-radius: 12px; }\n"_s);
+    EXPECT_EQ(qApp->styleSheet(),
+              u"QPushButton { background: #fcfcfc; border-color: #2a7ac0; border-radius: 12px; }\n"_s);
 }
 
 TEST_F(SkinEngineTest, WhileNoWidgetShowsTheLookWaitsForTheFirstWindowToBePolished) {

@@ -17,7 +17,7 @@ TEST(CharacterReferences, DecodeTheFiveNamedAndEveryNumericForm) {
     for (const auto& [in, out] : std::vector<Conversion>{
              {"a&amp;b&lt;c&gt;d&quot;e&#39;f", "a&b<c>d\"e'f"},
              {"&#20013;&#x4E2D;&#X4e2d;", "中中中"},
-             {"&amp;amp;", "&amp;"},                                  // one pass only
+             {"&amp;amp;", "&amp;"},                                            // one pass only
              {"&nbsp; &copy &#; &#x; &#12 &", "&nbsp; &copy &#; &#x; &#12 &"},  // left as written
              {"&#0;&#xD800;&#x110000;&#99999999999;", "\uFFFD\uFFFD\uFFFD\uFFFD"},
          })

@@ -94,7 +94,9 @@ TEST(InfoBlock, LabelsInCodePage936AndFieldsInBlockOrder) {
     for (const SoundFieldRow& row : SoundFieldTable()) StoreSoundField(row, ExtractSoundField(Text(page), row));
     EXPECT_EQ(Block(), std::string(Utf8ToAnsi(Text(Expected("测", "215", "http://img.example/c/9.jpg", "L"))).View()));
     // The labels end in the full-width colon A3 BA.
-    EXPECT_NE(Block().find("\xA3\xBA" "215"), std::string::npos);
+    EXPECT_NE(Block().find("\xA3\xBA"
+                           "215"),
+              std::string::npos);
 }
 
 TEST(ExtractSoundField, HostilePagesGiveValuesFromInsideThePage) {
@@ -102,8 +104,8 @@ TEST(ExtractSoundField, HostilePagesGiveValuesFromInsideThePage) {
     // malformed UTF-8: every value must be a stretch of the page (or, for
     // the name, of its conversion) and nothing may read outside it.
     std::mt19937 random(7);
-    const std::string pieces[] = {kLinkStart, kDurationStart, kCoverStart, kNameStart, "\">", "</span>",
-                                  "-500);\"></div>", "\xE4\xB8", "\xFF", "\x80", "\0", "\xA1"};
+    const std::string pieces[] = {kLinkStart,        kDurationStart, kCoverStart, kNameStart, "\">", "</span>",
+                                  "-500);\"></div>", "\xE4\xB8",     "\xFF",      "\x80",     "\0",  "\xA1"};
     for (int round = 0; round < 2000; ++round) {
         std::string page;
         for (int k = int(random() % 12); k > 0; --k) page += pieces[random() % std::size(pieces)];

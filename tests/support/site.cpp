@@ -28,8 +28,8 @@ std::string LoopbackSite::Reply(const ReceivedRequest& request) {
     if (!honourRange_ || !range.starts_with("bytes=")) return HttpResponse("200 OK", "", body);
     const size_t from = std::stoul(range.substr(6));
     if (from >= body.size())
-        return HttpResponse("416 Range Not Satisfiable", "Content-Range: bytes */" + std::to_string(body.size()) + "\r\n",
-                            "");
+        return HttpResponse("416 Range Not Satisfiable",
+                            "Content-Range: bytes */" + std::to_string(body.size()) + "\r\n", "");
     return HttpResponse("206 Partial Content",
                         "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) + "/" +
                             std::to_string(body.size()) + "\r\n",

@@ -8,8 +8,7 @@
 
 // The page holding the four fields, in UTF-8; the cover written with the
 // "-500" ending that its end marker takes off.
-std::string SoundPage(std::string_view link, std::string_view duration, std::string_view cover,
-                      std::string_view name);
+std::string SoundPage(std::string_view link, std::string_view duration, std::string_view cover, std::string_view name);
 
 // SoundPage with at least `proseBytes` of Chinese comments in UTF-8
 // before the fields and as many after them, as a long page holds.

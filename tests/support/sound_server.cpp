@@ -27,15 +27,17 @@ std::string MakeTestSound(const std::string& directory) {
     const std::string path = directory + "/sound.mp3";
     Run("sox", {"-q", "-n", "-r", "44100", "-c", "2", "-t", "wav", QString::fromStdString(directory + "/sound.wav"),
                 "synth", "20", "sine", "440", "gain", "-12"});
-    Run("lame", {"--quiet", "-b", "128", QString::fromStdString(directory + "/sound.wav"), QString::fromStdString(path)});
+    Run("lame",
+        {"--quiet", "-b", "128", QString::fromStdString(directory + "/sound.wav"), QString::fromStdString(path)});
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 SoundServer::SoundServer(std::string sound, const SelfSignedCertificate* tls)
     : sound_(std::move(sound)),
-      server_(tls == nullptr ? std::make_unique<httplib::Server>()
-                             : std::make_unique<httplib::SSLServer>(tls->certificateFile.c_str(), tls->keyFile.c_str())),
+      server_(tls == nullptr
+                  ? std::make_unique<httplib::Server>()
+                  : std::make_unique<httplib::SSLServer>(tls->certificateFile.c_str(), tls->keyFile.c_str())),
       scheme_(tls == nullptr ? "http" : "https") {
     for (const char* path : {"/sound.mp3", "/other.mp3"})
         server_->Get(path, [this](const httplib::Request&, httplib::Response& response) {

@@ -9,6 +9,7 @@ int RunWindowTests(int argc, char** argv, bool deploySkin) {
     testing::InitGoogleTest(&argc, argv);
     TemporaryDataHome dataHome;
     // Each test closes the windows it opened; that must not end the run.
-    return RunWithWindows(argc, argv, {.fatalErrorBox = false, .deploySkin = deploySkin, .quitOnLastWindowClosed = false},
+    return RunWithWindows(argc, argv,
+                          {.fatalErrorBox = false, .deploySkin = deploySkin, .quitOnLastWindowClosed = false},
                           [] { return RUN_ALL_TESTS(); });
 }

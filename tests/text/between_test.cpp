@@ -33,8 +33,7 @@ TEST(TakeBetween, CutsBetweenFirstStartAndNextEnd) {
         {"", "<a>", "</a>", {}, false, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TakeBetween(Text(c.text), Text(c.start), Text(c.end), c.from, c.caseInsensitive).View(),
-                  c.expected)
+        EXPECT_EQ(TakeBetween(Text(c.text), Text(c.start), Text(c.end), c.from, c.caseInsensitive).View(), c.expected)
             << c.text;
     }
 }

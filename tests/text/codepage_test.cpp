@@ -23,7 +23,10 @@ TEST(Utf8ToAnsi, ReencodesIntoCodePage936) {
 }
 
 TEST(Utf8ToAnsi, MalformedAndUnmappableBecomeQuestionMarks) {
-    EXPECT_EQ(Utf8ToAnsi("a\xFF" "b").View(), "a?b");
+    EXPECT_EQ(Utf8ToAnsi("a\xFF"
+                         "b")
+                  .View(),
+              "a?b");
     // Two stray continuation bytes: a code page 936 reading would measure
     // one character; both must still be converted.
     EXPECT_EQ(Utf8ToAnsi("\xA1\xA1\xA1\xA1").View(), "????");
@@ -53,7 +56,11 @@ TEST(Utf8ToWide, UnitsAndZeroUnit) {
     EXPECT_EQ(Units(Utf8ToWide("\xD6\xD0", 936)), (std::u16string{u'\u4E2D', 0}));
     // Code page 936: the euro sign is the single byte 0x80; a pair the code
     // page lacks gives '?' for its lead byte and goes on with the next byte.
-    EXPECT_EQ(Units(Utf8ToWide("\x80" "a\xFF" "b\xD6", 936)), (std::u16string{u'\u20AC', u'a', u'?', u'b', u'?', 0}));
+    EXPECT_EQ(Units(Utf8ToWide("\x80"
+                               "a\xFF"
+                               "b\xD6",
+                               936)),
+              (std::u16string{u'\u20AC', u'a', u'?', u'b', u'?', 0}));
     EXPECT_EQ(Utf8ToAnsi("\xE2\x82\xAC").View(), "\x80");
 }
 

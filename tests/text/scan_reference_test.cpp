@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "text/transforms.h"
 #include "text/text.h"
+#include "text/transforms.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 namespace {
 
 // UTF-8 bytes of two Chinese characters, as a page carries them.
-const std::string kOneChinese = "\xE4\xB8\xAD";          // 中
+const std::string kOneChinese = "\xE4\xB8\xAD";              // 中
 const std::string kTwoChinese = "\xE4\xB8\xAD\xE6\x96\x87";  // 中文
 
 struct FindCase {
@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"fromOne", "abcabc", "c", 1, false, 3}, FindCase{"pastEnd", "abc", "c", 4, false, -1},
         FindCase{"minStart", "abc", "c", INT32_MIN, false, 3}, FindCase{"maxStart", "abc", "c", INT32_MAX, false, -1},
         FindCase{"emptySought", "abc", "", 2, false, 1}, FindCase{"emptySoughtEmptyText", "", "", {}, false, -1},
-        FindCase{"emptySoughtPastEnd", "abc", "", 4, false, -1},
-        FindCase{"caseInsensitive", "ABC", "b", {}, true, 2}, FindCase{"exact", "ABC", "b", {}, false, -1},
+        FindCase{"emptySoughtPastEnd", "abc", "", 4, false, -1}, FindCase{"caseInsensitive", "ABC", "b", {}, true, 2},
+        FindCase{"exact", "ABC", "b", {}, false, -1},
         FindCase{"foldsSecondBytes", "\x81\x41x", "\x81\x61", {}, true, 1},
         FindCase{"secondByteNotCandidate", "\x81\x40", "\x40", {}, false, -1},
         FindCase{"afterPair", "\x78\x81\x40\x40", "\x40", {}, false, 4},
@@ -69,8 +69,7 @@ TEST(FindTextReverse, GivesLastOccurrenceInWindow) {
         Position start;
         int32_t expected;
     } cases[] = {{{}, 4}, {4, 2}, {5, 4}, {100, 4}, {1, -1}, {0, -1}, {INT32_MIN, -1}, {INT32_MAX, 4}};
-    for (const auto& c : cases)
-        EXPECT_EQ(FindTextReverse("a.b.c", ".", c.start), c.expected) << c.start.value_or(-999);
+    for (const auto& c : cases) EXPECT_EQ(FindTextReverse("a.b.c", ".", c.start), c.expected) << c.start.value_or(-999);
     EXPECT_EQ(FindTextReverse("aaa", "aa"), 2);
     EXPECT_EQ(FindTextReverse("xAx", "a", {}, true), 2);
     EXPECT_EQ(FindTextReverse("abc", "", 2), 1);
@@ -116,23 +115,34 @@ TEST_P(ReplaceSubtextTest, Replaces) {
     EXPECT_EQ(result.View(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplaceSubtextTest,
-    testing::Values(ReplaceCase{"exact", "aXbxc", "x", "-", {}, {}, true, "aXb-c"},
-                    ReplaceCase{"ignoringCase", "aXbxc", "x", "-", {}, {}, false, "a-b-c"},
-                    ReplaceCase{"noOverlapNoRescan", "aaaa", "aa", "a", {}, {}, true, "aa"},
-                    ReplaceCase{"fromStart", "xaxbx", "x", "", 2, {}, true, "xab"},
-                    ReplaceCase{"count", "xxx", "x", "y", {}, 2, true, "yyx"},
-                    ReplaceCase{"negativeCount", "xxx", "x", "y", {}, -1, true, "yyy"},
-                    ReplaceCase{"zeroCount", "xxx", "x", "y", {}, 0, true, "xxx"},
-                    ReplaceCase{"startPastEnd", "xxx", "x", "y", 4, {}, true, "xxx"},
-                    ReplaceCase{"emptySubtext", "xxx", "", "y", {}, {}, true, "xxx"},
-                    ReplaceCase{"quotePlaceholder", "a=#\xD2\xFD\xBA\xC5v#\xD2\xFD\xBA\xC5", "#\xD2\xFD\xBA\xC5", "\"",
-                                {}, {}, true, "a=\"v\""},
-                    ReplaceCase{"respectsPairs", "\x81xx", "x", "-", {}, {}, true, "\x81x-"},
-                    ReplaceCase{"headerName", "set-cookie: a\r\nSET-COOKIE: b", "Set-Cookie", "Set-Cookie", {}, {},
-                                false, "Set-Cookie: a\r\nSet-Cookie: b"}),
-    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceSubtextTest,
+                         testing::Values(ReplaceCase{"exact", "aXbxc", "x", "-", {}, {}, true, "aXb-c"},
+                                         ReplaceCase{"ignoringCase", "aXbxc", "x", "-", {}, {}, false, "a-b-c"},
+                                         ReplaceCase{"noOverlapNoRescan", "aaaa", "aa", "a", {}, {}, true, "aa"},
+                                         ReplaceCase{"fromStart", "xaxbx", "x", "", 2, {}, true, "xab"},
+                                         ReplaceCase{"count", "xxx", "x", "y", {}, 2, true, "yyx"},
+                                         ReplaceCase{"negativeCount", "xxx", "x", "y", {}, -1, true, "yyy"},
+                                         ReplaceCase{"zeroCount", "xxx", "x", "y", {}, 0, true, "xxx"},
+                                         ReplaceCase{"startPastEnd", "xxx", "x", "y", 4, {}, true, "xxx"},
+                                         ReplaceCase{"emptySubtext", "xxx", "", "y", {}, {}, true, "xxx"},
+                                         ReplaceCase{"quotePlaceholder",
+                                                     "a=#\xD2\xFD\xBA\xC5v#\xD2\xFD\xBA\xC5",
+                                                     "#\xD2\xFD\xBA\xC5",
+                                                     "\"",
+                                                     {},
+                                                     {},
+                                                     true,
+                                                     "a=\"v\""},
+                                         ReplaceCase{"respectsPairs", "\x81xx", "x", "-", {}, {}, true, "\x81x-"},
+                                         ReplaceCase{"headerName",
+                                                     "set-cookie: a\r\nSET-COOKIE: b",
+                                                     "Set-Cookie",
+                                                     "Set-Cookie",
+                                                     {},
+                                                     {},
+                                                     false,
+                                                     "Set-Cookie: a\r\nSet-Cookie: b"}),
+                         [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 TEST(ReplaceSubtext, EmptyResultIsAbsent) {
     EXPECT_TRUE(ReplaceSubtext("xx", "x", Text(), {}, {}, true).IsAbsent());

@@ -43,7 +43,11 @@ TEST(Spaces, TrimAndRemove) {
         {"   ", "<absent>", "<absent>"},
         {"ab\xA1", "ab", "ab"},
         {"ab  \xA1", "ab  ", "ab"},
-        {"a b\xA1\xA1" "c", "a b\xA1\xA1" "c", "abc"},
+        {"a b\xA1\xA1"
+         "c",
+         "a b\xA1\xA1"
+         "c",
+         "abc"},
         {"\xB0\x20 x", "\xB0\x20 x", "\xB0\x20x"},
         {"", "<absent>", "<absent>"},
     };
@@ -69,7 +73,9 @@ TEST(TextToInt, NarrowsAndParses) {
         {"  -12ab", -12},
         {"\xA3\xB1\xA3\xB2\xA3\xB3", 123},
         {"\xA3\xAD\xA3\xB5", -5},
-        {"\xA1\xA1" "42", 42},
+        {"\xA1\xA1"
+         "42",
+         42},
         {"\t8", 8},
         {"+7", 7},
         {"abc", 0},

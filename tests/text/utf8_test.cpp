@@ -16,10 +16,13 @@ struct Conversion {
 TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
     for (const auto& [in, out] : std::vector<Conversion>{
              {"plain 中文", "plain 中文"},
-             {"a\xFF" "b", "a\uFFFD" "b"},
-             {"\xE4\xB8", "\uFFFD"},           // cut short: one for the valid prefix
-             {"\xC0\xAF", "\uFFFD\uFFFD"},     // overlong
-             {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
+             {"a\xFF"
+              "b",
+              "a\uFFFD"
+              "b"},
+             {"\xE4\xB8", "\uFFFD"},                            // cut short: one for the valid prefix
+             {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong
+             {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // surrogate
              {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
              {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
          })

@@ -25,7 +25,8 @@ struct Outcome {
 
 Outcome Fetch(const std::string& address, Text* suppliedCookies = nullptr) {
     Text headers, cookies;
-    const Bytes body = FetchPage(address, {.cookies = suppliedCookies, .returnedCookies = &cookies, .returnedHeaders = &headers});
+    const Bytes body =
+        FetchPage(address, {.cookies = suppliedCookies, .returnedCookies = &cookies, .returnedHeaders = &headers});
     return {std::string(body.View()), std::string(headers.View()), std::string(cookies.View())};
 }
 
@@ -81,8 +82,8 @@ TEST_F(BadInput, ResponsesThatBreakTheProtocol) {
         bool headersKept;
     };
     const Case cases[] = {
-        {"invalid chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nZZ\r\nworld\r\n", "hello",
-         true},
+        {"invalid chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nZZ\r\nworld\r\n",
+         "hello", true},
         {"garbage instead of a response", PseudoRandomBytes(3000), "", false},
         {"a status line and then garbage", "HTTP/1.1 200 OK\r\n" + PseudoRandomBytes(3000), "", false},
         {"closed before answering", "", "", false},
@@ -119,8 +120,8 @@ TEST_F(BadInput, RedirectLoopEndsAfterTwentyRedirects) {
 TEST_F(BadInput, OversizedHeaders) {
     // One header line of 100 KB, and a Set-Cookie header of 20 MB: the HTTP
     // layer refuses a response whose header lines outgrow its limits.
-    for (const std::string& line : {"X-Long: " + std::string(100 * 1024, 'h'),
-                                    "Set-Cookie: big=" + std::string(20 * 1024 * 1024, 'c')}) {
+    for (const std::string& line :
+         {"X-Long: " + std::string(100 * 1024, 'h'), "Set-Cookie: big=" + std::string(20 * 1024 * 1024, 'c')}) {
         SCOPED_TRACE(line.substr(0, 12));
         LoopbackServer server(LoopbackServer::Replying(HttpResponse("200 OK", line + "\r\n", "body")));
         Text supplied = "a = 1";
@@ -157,9 +158,9 @@ TEST_F(BadInput, OddAddressesArePassedOnSafely) {
     // Hosts the layer cannot connect to as written: nothing is sent anywhere.
     LoopbackServer server(LoopbackServer::Replying(HttpResponse("200 OK", "", "seen")));
     const std::string port = std::to_string(server.Port());
-    const std::vector<std::string> unusable = {"127.0.0.1 :" + port + "/a", "127.0.0.1\x01:" + port + "/a",
-                                       "x@127.0.0.1:" + port + "/a", std::string("\xD6\xD0\xCE\xC4.example/a"),
-                                       "127.0.0.1:99999/a", "127.0.0.1:-1/a"};
+    const std::vector<std::string> unusable = {"127.0.0.1 :" + port + "/a",  "127.0.0.1\x01:" + port + "/a",
+                                               "x@127.0.0.1:" + port + "/a", std::string("\xD6\xD0\xCE\xC4.example/a"),
+                                               "127.0.0.1:99999/a",          "127.0.0.1:-1/a"};
     for (const std::string& address : unusable) {
         SCOPED_TRACE(address);
         EXPECT_EQ(std::string(FetchPageText(address).View()), "");

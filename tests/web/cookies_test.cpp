@@ -35,7 +35,9 @@ const MergeCase kMerges[] = {
     // Only an item whose last eight bytes are "=deleted" goes.
     {"a=undeleted", "b=deleted; c=xdeleted", "c=xdeleted; a=undeleted"},
     // A full-width space (A1 A1) is a space too.
-    {"a=\xA1\xA1" "1", "", "a=1"},
+    {"a=\xA1\xA1"
+     "1",
+     "", "a=1"},
 };
 
 TEST(MergeCookies, TableOfMerges) {

@@ -27,8 +27,8 @@ std::string String(const Text& text) { return std::string(text.View()); }
 std::string Authority(const LoopbackServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
 
 Lines DefaultHeaderLines(const LoopbackServer& server, const std::string& address) {
-    return {"Host: " + Authority(server), "User-Agent: " + kAgent, "Accept: */*", "Referer: " + address,
-            "Accept-Language: zh-cn", kFormType};
+    return {"Host: " + Authority(server), "User-Agent: " + kAgent,  "Accept: */*",
+            "Referer: " + address,        "Accept-Language: zh-cn", kFormType};
 }
 
 // A server that answers every request with "<verb> <target>" as the body.
@@ -56,11 +56,11 @@ TEST(FetchPageText, TheParseCommandsRequestIsExactlyTheDefaultOne) {
 
 TEST(FetchPage, OutParametersHoldTheBlockSentTheRawHeadersAndTheCookiesSet) {
     LoopbackServer server(LoopbackServer::Replying(HttpResponse(
-        "200 OK", "set-cookie: s=9; Path=/out\r\nSet-Cookie: flag\r\nVary: Set-Cookie\r\nSET-COOKIE:t=1;x\r\n",
-        "ok")));
+        "200 OK", "set-cookie: s=9; Path=/out\r\nSet-Cookie: flag\r\nVary: Set-Cookie\r\nSET-COOKIE:t=1;x\r\n", "ok")));
     const std::string address = server.Address("/out/page");
     Text sent, headers, cookiesSet;
-    const Bytes body = FetchPage(address, {.returnedCookies = &cookiesSet, .extraHeaders = &sent, .returnedHeaders = &headers});
+    const Bytes body =
+        FetchPage(address, {.returnedCookies = &cookiesSet, .extraHeaders = &sent, .returnedHeaders = &headers});
     EXPECT_EQ(String(body), "ok");
     EXPECT_EQ(String(sent), "Accept: */*\r\nReferer: " + address + "\r\nAccept-Language: zh-cn\r\n" + kFormType);
     // Every "Set-Cookie" name, in any letter case, comes back in one case.
@@ -74,14 +74,16 @@ TEST(FetchPage, OutParametersHoldTheBlockSentTheRawHeadersAndTheCookiesSet) {
 TEST(FetchPage, ResponseHeadersFitInUpTo4999Bytes) {
     // The block the server sends is the status line, the padding line and
     // the two closing lines, each with "\r\n".
-    const std::string fixed = "HTTP/1.1 200 OK\r\nX-Pad: \r\nSet-Cookie: z=1; Path=/big\r\nContent-Length: 4\r\nConnection: close\r\n";
+    const std::string fixed =
+        "HTTP/1.1 200 OK\r\nX-Pad: \r\nSet-Cookie: z=1; Path=/big\r\nContent-Length: 4\r\nConnection: close\r\n";
     for (const size_t blockLength : {size_t(4999), size_t(5000)}) {
         SCOPED_TRACE(blockLength);
         const std::string pad(blockLength - fixed.size(), 'p');
         LoopbackServer server(LoopbackServer::Replying(
             HttpResponse("200 OK", "X-Pad: " + pad + "\r\nSet-Cookie: z=1; Path=/big\r\n", "body")));
         Text headers, cookiesSet;
-        const Bytes body = FetchPage(server.Address("/big/x"), {.returnedCookies = &cookiesSet, .returnedHeaders = &headers});
+        const Bytes body =
+            FetchPage(server.Address("/big/x"), {.returnedCookies = &cookiesSet, .returnedHeaders = &headers});
         EXPECT_EQ(String(body), "body");
         if (blockLength == 4999) {
             EXPECT_EQ(TextLength(headers), 4999);
@@ -110,8 +112,9 @@ TEST(FetchPage, BodiesAreReadWholeAcrossManyPiecesAndChunkedCodingIsUndone) {
     for (int i = 0; large.size() < 300000; ++i) large += std::to_string(i) + ",";
     LoopbackServer server(LoopbackServer::Replying([&](const ReceivedRequest& request) {
         if (request.RequestLine().starts_with("GET /large")) return HttpResponse("200 OK", "", large);
-        return std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-                           "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n");
+        return std::string(
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+            "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n");
     }));
     EXPECT_EQ(String(FetchPage(server.Address("/large"))), large);
     EXPECT_EQ(String(FetchPage(server.Address("/chunked"))), "hello world");
@@ -179,24 +182,26 @@ TEST(FetchPage, CallerHeadersAndTheAgent) {
     // A caller line keeps out a default only when written in exactly its case.
     Text lowerAccept = "accept: text/html\r\nReferer: http://elsewhere.example/\r\nX-Tag: 1";
     FetchPage(address, {.extraHeaders = &lowerAccept});
-    EXPECT_EQ(String(lowerAccept), "accept: text/html\r\nReferer: http://elsewhere.example/\r\nX-Tag: 1"
-                                   "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n" + kFormType);
+    EXPECT_EQ(String(lowerAccept),
+              "accept: text/html\r\nReferer: http://elsewhere.example/\r\nX-Tag: 1"
+              "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n" +
+                  kFormType);
     // An agent line in the middle of the block ends at its line break.
     Text middle = "X-A: 1\r\nUser-Agent:  Tool/2 \r\nX-B: 2";
     FetchPage(address, {.extraHeaders = &middle});
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0].HeaderLines(),
-              (Lines{"Host: " + Authority(server), "User-Agent: Probe", "Accept: */*", "Referer: " + address,
-                     "Accept-Language: zh-cn", kFormType}));
-    EXPECT_EQ(requests[1].HeaderLines(),
-              (Lines{"Host: " + Authority(server), "User-Agent: " + kAgent, "accept: text/html",
-                     "Referer: http://elsewhere.example/", "X-Tag: 1", "Accept: */*", "Accept-Language: zh-cn",
-                     kFormType}));
+    EXPECT_EQ(requests[0].HeaderLines(), (Lines{"Host: " + Authority(server), "User-Agent: Probe", "Accept: */*",
+                                                "Referer: " + address, "Accept-Language: zh-cn", kFormType}));
+    EXPECT_EQ(requests[1].HeaderLines(), (Lines{"Host: " + Authority(server), "User-Agent: " + kAgent,
+                                                "accept: text/html", "Referer: http://elsewhere.example/", "X-Tag: 1",
+                                                "Accept: */*", "Accept-Language: zh-cn", kFormType}));
     const Lines third = requests[2].HeaderLines();
     EXPECT_EQ(std::count(third.begin(), third.end(), "User-Agent:  Tool/2 "), 1) << requests[2].head;
-    EXPECT_EQ(std::count_if(third.begin(), third.end(), [](const std::string& line) { return line.starts_with("User-Agent"); }), 1);
+    EXPECT_EQ(std::count_if(third.begin(), third.end(),
+                            [](const std::string& line) { return line.starts_with("User-Agent"); }),
+              1);
 }
 
 TEST(FetchPage, SuppliedCookiesAreSentAloneAndMergedWithWhatTheResponseSet) {
@@ -251,7 +256,8 @@ TEST(FetchPage, WithoutSuppliedCookiesTheLayerKeepsThemForLaterRequests) {
     const Lines again = requests[1].HeaderLines();
     EXPECT_NE(std::find(again.begin(), again.end(), "Cookie: k=7"), again.end()) << requests[1].head;
     const Lines own = requests[2].HeaderLines();
-    EXPECT_EQ(std::count_if(own.begin(), own.end(), [](const std::string& line) { return line.starts_with("Cookie"); }), 1);
+    EXPECT_EQ(std::count_if(own.begin(), own.end(), [](const std::string& line) { return line.starts_with("Cookie"); }),
+              1);
     EXPECT_EQ(own.back(), "Cookie: own=1");
 }
 
@@ -304,14 +310,18 @@ TEST(FetchPage, ARequestThatCannotBeSetUpLeavesEveryOutParameterUntouched) {
     LoopbackServer server(EchoingRequestLine());
     // No host at all, and a host the HTTP layer cannot take ("@" is no
     // host character; nothing here splits off a user name).
-    for (const std::string& address : {std::string(""), std::string("http://"),
-                                       "http://user@" + Authority(server) + "/a"}) {
+    for (const std::string& address :
+         {std::string(""), std::string("http://"), "http://user@" + Authority(server) + "/a"}) {
         SCOPED_TRACE(address);
         Text cookies = "c=1;  c=2", cookiesSet = "set", sent = "X: 1", headers = "old";
         Bytes postBytes;
-        const Bytes body = FetchPage(address, {.method = 1, .postText = "p", .cookies = &cookies,
-                                               .returnedCookies = &cookiesSet, .extraHeaders = &sent,
-                                               .returnedHeaders = &headers, .postBytes = &postBytes});
+        const Bytes body = FetchPage(address, {.method = 1,
+                                               .postText = "p",
+                                               .cookies = &cookies,
+                                               .returnedCookies = &cookiesSet,
+                                               .extraHeaders = &sent,
+                                               .returnedHeaders = &headers,
+                                               .postBytes = &postBytes});
         EXPECT_EQ(String(body), "");
         EXPECT_EQ(String(cookies), "c=1;  c=2");
         EXPECT_EQ(String(cookiesSet), "set");

@@ -30,7 +30,8 @@ std::string ParseAndShow(const std::string& address) {
 std::string Ansi(const char* utf8) { return std::string(Utf8ToAnsi(utf8).View()); }
 
 TEST(SoundPageOverHttp, BecomesTheInformationBlock) {
-    LoopbackServer server(LoopbackServer::Replying(HttpResponse("200 OK", "Content-Type: text/html; charset=utf-8\r\n", kPage)));
+    LoopbackServer server(
+        LoopbackServer::Replying(HttpResponse("200 OK", "Content-Type: text/html; charset=utf-8\r\n", kPage)));
     const std::string address = "127.0.0.1:" + std::to_string(server.Port()) + "/sound/42";
     const std::string separator(73, '=');
     EXPECT_EQ(ParseAndShow(address), separator + "\r\n\r\n" + Ansi("声音名称：") + "\xB2\xE2\xCA\xD4 Song\r\n\r\n" +

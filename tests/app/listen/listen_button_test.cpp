@@ -15,10 +15,10 @@
 
 #include "app/listen/browser_box.h"
 #include "app/main_window.h"
-#include "tests/support/window_test_main.h"
-#include "tests/support/site.h"
 #include "tests/support/listening.h"
+#include "tests/support/site.h"
 #include "tests/support/sound_server.h"
+#include "tests/support/window_test_main.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST(ListenButtonTest, PlaysTheSoundOfTheParsedPage) {
     ASSERT_NE(mainWindow, nullptr);
     mainWindow->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow));
-    mainWindow->findChild<QLineEdit*>(QStringLiteral("编辑框_地址"))->setText(QString::fromStdString(pages.Address("/sound/3638")));
+    mainWindow->findChild<QLineEdit*>(QStringLiteral("编辑框_地址"))
+        ->setText(QString::fromStdString(pages.Address("/sound/3638")));
     // The HTTP layer, and libcurl with it, comes with the first fetch.
     EXPECT_FALSE(LibraryLoaded("libcurl.so.4"));
     QTest::mouseClick(mainWindow->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);

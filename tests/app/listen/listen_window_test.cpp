@@ -19,10 +19,10 @@
 #include "app/listen/browser_box.h"
 #include "app/listen/listen_window.h"
 #include "sound/fields.h"
-#include "tests/support/window_test_main.h"
 #include "tests/support/listening.h"
 #include "tests/support/page_probe.h"
 #include "tests/support/sound_server.h"
+#include "tests/support/window_test_main.h"
 #include "text/codepage.h"
 
 // Readable failure messages for Qt's strings and lists of them.
@@ -164,9 +164,11 @@ TEST_F(ListenWindowTest, DrawsTheBarInTheSettingsColoursAndAnswersTheMouse) {
         // Input goes to the widget the view renders in.
         QWidget* surface = box->focusProxy() != nullptr ? box->focusProxy() : box;
         QTest::mouseMove(surface, QPoint(340, 13));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return EvaluateInBox(box, kBarColours).toString().endsWith(
-                                                  QStringLiteral("volume rgb(110, 110, 110), volume rgb(255, 255, 255)")); }))
-            << EvaluateInBox(box, kBarColours).toString().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return EvaluateInBox(box, kBarColours)
+                .toString()
+                .endsWith(QStringLiteral("volume rgb(110, 110, 110), volume rgb(255, 255, 255)"));
+        })) << EvaluateInBox(box, kBarColours).toString().toStdString();
 
         const QString paused = QStringLiteral("document.getElementById('sound').paused");
         QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(12, 13));
@@ -187,7 +189,8 @@ TEST_F(ListenWindowTest, ReadsSettingsAfterABareAmpersandToo) {
                   QStringLiteral("rgb(18, 52, 86)"));
         EXPECT_FALSE(EvaluateInBox(box, QStringLiteral("document.getElementById('sound').loop")).toBool());
         EXPECT_EQ(EvaluateInBox(box, QStringLiteral("getComputedStyle(document.getElementById('toggle'))"
-                                                    ".backgroundColor")).toString(),
+                                                    ".backgroundColor"))
+                      .toString(),
                   QStringLiteral("rgb(173, 173, 173)"));
         EXPECT_TRUE(server.WaitFor("/sound.mp3"));
     });
@@ -204,8 +207,8 @@ TEST_F(ListenWindowTest, EscClosesItAndLeavesTheOtherWindowEnabled) {
         ASSERT_TRUE(WaitForPlayerPage(box));
         window->activateWindow();
         box->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->isAncestorOf(QApplication::focusWidget()) ||
-                                                 QApplication::focusWidget() == box; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return box->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == box; }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape, Qt::ShiftModifier);
         QTest::qWait(300);
         EXPECT_TRUE(window->isVisible()) << "Shift+Esc closed the window";
@@ -290,10 +293,11 @@ TEST_F(ListenWindowTest, HostileLinksRunNoScript) {
             QWidget* box = BrowserBox(window);
             ASSERT_TRUE(WaitForPlayerPage(box));
             QTest::qWait(500);
-            EXPECT_EQ(EvaluateInBox(box, QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
+            EXPECT_EQ(EvaluateInBox(box, QStringLiteral("typeof window.pwned")).toString(),
+                      QStringLiteral("undefined"));
             EXPECT_EQ(EvaluateInBox(box, markup).toString(), cleanMarkup);
-            EXPECT_FALSE(EvaluateInBox(box, QStringLiteral("document.getElementById('sound').hasAttribute('src')"))
-                             .toBool());
+            EXPECT_FALSE(
+                EvaluateInBox(box, QStringLiteral("document.getElementById('sound').hasAttribute('src')")).toBool());
         });
     }
     EXPECT_FALSE(server.Received("/pwned"));
@@ -329,7 +333,8 @@ TEST_F(ListenWindowTest, BrowserOpensNoDialog) {
         const QWidgetList before = QApplication::topLevelWidgets();
         const DialogWatch dialogs(window);
         const QVariant answers = EvaluateInBox(
-            box, QStringLiteral("alert('a'); window.open('about:blank'); JSON.stringify([confirm('b'), prompt('c', 'd')])"));
+            box,
+            QStringLiteral("alert('a'); window.open('about:blank'); JSON.stringify([confirm('b'), prompt('c', 'd')])"));
         QTest::qWait(500);
         EXPECT_EQ(dialogs.Seen(), QStringList());
         EXPECT_EQ(answers.toString(), QStringLiteral("[false,null]"));
@@ -353,7 +358,9 @@ TEST_F(ListenWindowTest, RefusesASoundBehindAnInvalidCertificate) {
         const DialogWatch dialogs(window);
         ASSERT_TRUE(WaitForPlayerPage(box));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return EvaluateInBox(box, QStringLiteral("document.getElementById('sound').error !== null")).toBool(); },
+            [&] {
+                return EvaluateInBox(box, QStringLiteral("document.getElementById('sound').error !== null")).toBool();
+            },
             10000))
             << "the sound did not fail";
         EXPECT_EQ(CurrentTime(box), 0);
