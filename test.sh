@@ -2,8 +2,8 @@
 # Builds Varnoke and runs every test. ./test.sh --sanitize builds with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests that
 # need no display; ./test.sh --tsan builds with ThreadSanitizer and runs the
-# tests of the HTTP layer, the page fetch and the command line, whose
-# requests run on several threads.
+# tests of the HTTP layer, the page fetch, the command line and fatal
+# errors, whose code runs on several threads.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure_packages.sh
@@ -24,7 +24,7 @@ if [[ "${1:-}" == "--sanitize" ]]; then
 fi
 if [[ "${1:-}" == "--tsan" ]]; then
   cmake -S . -B build-tsan -G Ninja -DVARNOKE_TSAN=ON -DVARNOKE_GUI=OFF -DVARNOKE_BENCH=OFF
-  cmake --build build-tsan -j "$jobs" --target platform_test web_test cli_test
+  cmake --build build-tsan -j "$jobs" --target runtime_test platform_test web_test cli_test
   # The sanitizer slows the layer several times over: a test that bounds how
   # soon an abandoned request returns (100 ms) may miss it once here, so
   # each gets a second try; the plain build above holds them to it.
