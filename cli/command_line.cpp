@@ -12,6 +12,7 @@
 #include "cli/progress.h"
 #include "cli/runner.h"
 #include "runtime/library.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void HandleSignals() {
 }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "varnoke: %s\n%s\n", message.c_str(), UsageLine().c_str());
+    std::fprintf(stderr, "varnoke: %s\n%s\n", ForTerminal(message).c_str(), UsageLine().c_str());
     return kExitUsage;
 }
 

@@ -24,9 +24,15 @@ std::string_view LastSegment(std::string_view address) {
 }
 
 std::string CleanName(std::string_view name) {
-    std::string clean = ValidUtf8(name);
-    for (char& c : clean)
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    std::string clean;
+    ForEachCharacter(ValidUtf8(name), [&clean](char32_t c, std::string_view bytes) {
+        // Controls become "_"; bidirectional formatting, which would make
+        // the name read as another, is left out.
+        if (c == '/' || c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            clean += '_';
+        else if (!IsTerminalControl(c))
+            clean.append(bytes);
+    });
     const size_t first = clean.find_first_not_of(" .-");
     if (first == std::string::npos) return {};
     const size_t last = clean.find_last_not_of(' ');

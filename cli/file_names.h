@@ -20,7 +20,8 @@ inline constexpr std::string_view kPartSuffix = ".part";
 std::string ExtensionOf(std::string_view address, std::string_view fallback);
 
 // A file name made of the name and the extension: the name as well-formed
-// UTF-8, with "/" and control characters (NUL included) replaced by "_",
+// UTF-8, with "/" and the C0 and C1 controls (NUL included) replaced by "_",
+// the bidirectional formatting characters left out,
 // blanks trimmed at both ends and "." and "-" removed from its start; when
 // that leaves nothing, the same made of the last path segment of the page
 // address, and "sound" when that too is empty. The name is then cut at a

@@ -5,7 +5,7 @@
 std::string JsonString(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string json = "\"";
-    for (const char c : ValidUtf8(text)) {
+    ForEachCharacter(ValidUtf8(text), [&json](char32_t c, std::string_view bytes) {
         switch (c) {
             case '"': json += "\\\""; break;
             case '\\': json += "\\\\"; break;
@@ -15,15 +15,16 @@ std::string JsonString(std::string_view text) {
             case '\r': json += "\\r"; break;
             case '\t': json += "\\t"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    json += "\\u00";
-                    json += kHex[c >> 4];
-                    json += kHex[c & 0xF];
+                // Escaped too: what a terminal showing the line would act on,
+                // but DEL, which JSON leaves as it is and terminals ignore.
+                if (IsTerminalControl(c) && c != 0x7F) {
+                    json += "\\u";
+                    for (const int shift : {12, 8, 4, 0}) json += kHex[(c >> shift) & 0xF];
                 } else {
-                    json += c;
+                    json.append(bytes);
                 }
         }
-    }
+    });
     return json + "\"";
 }
 

@@ -9,8 +9,9 @@
 #include <vector>
 
 // The text as a JSON string: ill-formed UTF-8 becomes U+FFFD; quote,
-// backslash and the control characters U+0000-U+001F are escaped; all
-// else, U+007F included, stands as it is.
+// backslash, the C0 and C1 controls and the bidirectional formatting
+// characters (IsTerminalControl) are escaped; all else, U+007F included,
+// stands as it is.
 std::string JsonString(std::string_view text);
 
 using JsonMember = std::pair<std::string_view, std::string_view>;

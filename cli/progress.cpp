@@ -79,7 +79,7 @@ void FinishProgress(const FileProgress& progress) {
 void PrintToStderr(std::string_view line) {
     const std::lock_guard lock(StderrMutex());
     if (lineDrawn.exchange(false)) WriteStderr("\n");
-    WriteStderr(std::string(line) + "\n");
+    WriteStderr(ForTerminal(line) + "\n");
 }
 
 void EndProgressLineFromSignal() {

@@ -31,8 +31,9 @@ void ShowProgress(const FileProgress& progress);
 // Draws the file's final state and ends the line.
 void FinishProgress(const FileProgress& progress);
 
-// Writes the line and a line break to standard error, first ending a
-// progress line that is drawn. Safe from any thread.
+// Writes the line, with its terminal controls shown as U+FFFD (ForTerminal),
+// and a line break to standard error, first ending a progress line that is
+// drawn. Safe from any thread.
 void PrintToStderr(std::string_view line);
 
 // Ends a drawn progress line with async-signal-safe calls only: for the

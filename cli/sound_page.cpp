@@ -10,22 +10,6 @@
 #include "text/utf8.h"
 #include "web/fetch.h"
 
-namespace {
-
-// Well-formed UTF-8 without control characters.
-std::string ForTerminal(std::string_view value) {
-    std::string shown;
-    for (const char c : ValidUtf8(value)) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            AppendUtf8(shown, kReplacementCharacter);
-        else
-            shown += c;
-    }
-    return shown;
-}
-
-}  // namespace
-
 std::string NoResponseMessage() { return Say(QT_TRANSLATE_NOOP("varnoke", "no connection, or no answer in time")); }
 
 PageOutcome ReadSoundPage(const std::string& address) {

@@ -24,8 +24,9 @@ struct PageOutcome {
 // response, an HTTP status of 400 or above, no sound link on the page.
 PageOutcome ReadSoundPage(const std::string& address);
 
-// The information block in UTF-8 with "\n" line breaks; control characters
-// in the values show as U+FFFD, so a page cannot drive the terminal.
+// The information block in UTF-8 with "\n" line breaks; terminal controls
+// in the values (IsTerminalControl) show as U+FFFD, so a page can neither
+// drive the terminal nor make a value read as another.
 std::string SoundBlock(const PageSound& sound);
 
 // {"address", "name", "duration", "cover", "link"} and then the `more`

@@ -44,3 +44,29 @@ std::string_view Utf8Prefix(std::string_view text, size_t maxBytes) {
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return text.substr(0, end);
 }
+
+bool IsTerminalControl(char32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F) ||
+           (codePoint >= 0x202A && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
+void ForEachCharacter(std::string_view validText, const std::function<void(char32_t, std::string_view)>& each) {
+    while (!validText.empty()) {
+        const Utf8Sequence sequence =
+            ReadUtf8Sequence(reinterpret_cast<const unsigned char*>(validText.data()), validText.size());
+        const size_t length = sequence.length > 0 ? sequence.length : sequence.validPrefix;
+        each(sequence.length > 0 ? sequence.codePoint : kReplacementCharacter, validText.substr(0, length));
+        validText.remove_prefix(length);
+    }
+}
+
+std::string ForTerminal(std::string_view text) {
+    std::string shown;
+    ForEachCharacter(ValidUtf8(text), [&shown](char32_t codePoint, std::string_view bytes) {
+        if (IsTerminalControl(codePoint))
+            AppendUtf8(shown, kReplacementCharacter);
+        else
+            shown.append(bytes);
+    });
+    return shown;
+}

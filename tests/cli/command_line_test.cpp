@@ -337,6 +337,57 @@ TEST_F(CommandLine, DrawsProgressOnlyOnATerminal) {
     }
 }
 
+// What in the text a terminal would act on, or would show reordered: ESC
+// and the other C0 controls, the C1 controls, the bidirectional formatting
+// characters. The progress line's own "erase to the end" is not counted.
+std::string TerminalControlsIn(std::string text) {
+    for (size_t at; (at = text.find("\x1b[K")) != std::string::npos;) text.erase(at, 3);
+    std::string found;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::string_view rest(text.data() + i, text.size() - i);
+        if ((byte < 0x20 && byte != '\n' && byte != '\r') ||
+            (byte == 0xC2 && rest.size() > 1 && (rest[1] & 0xE0) == 0x80))
+            found += " C0/C1@" + std::to_string(i);
+        for (const char* bidi :
+             {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"})
+            if (rest.starts_with(bidi)) found += " bidi@" + std::to_string(i);
+    }
+    return found;
+}
+
+TEST_F(CommandLine, NothingPrintedCanDriveTheTerminalOrReadAsAnotherText) {
+    // A title and a screen clear, a C1 control sequence introducer, and a
+    // right-to-left override that makes "evil...gpj.exe" read otherwise.
+    const std::string controls = "\x1b]0;pwned\x07\x1b[2J\u009b31m\u202Egpj.exe\u2066";
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), controls, "", "evil" + controls));
+    site.Serve("/s/1.mp3", "sound");
+    site.Serve("/sound/2", SoundPage("file:///" + controls, "1", "", "x"));
+    const std::vector<std::string> addresses{site.Address("/sound/1"), site.Address("/sound/2"),
+                                             site.Address("/sound/3") + controls};
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"info"}, {"info", "--json"}, {"get", "-o", out_.Path().string()}}) {
+        SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : ""));
+        std::vector<std::string> arguments = command;
+        arguments.insert(arguments.end(), addresses.begin(), addresses.end());
+        ChildOptions options = Options(arguments);
+        options.stderrTerminal = true;
+        const ChildResult result = Child(options).Wait();
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(TerminalControlsIn(result.out), "") << result.out;
+        EXPECT_EQ(TerminalControlsIn(result.err), "") << result.err;
+        // The page address that failed, and the link get refused, are echoed.
+        EXPECT_NE(result.err.find("/sound/3\uFFFD]0;pwned"), std::string::npos) << result.err;
+        if (command[0] == "get") {
+            EXPECT_NE(result.err.find(": not an http or https link: file:///\uFFFD]0;pwned"), std::string::npos)
+                << result.err;
+        }
+    }
+    // Controls become "_" in the file's name; the bidirectional formatting is left out.
+    EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"evil_]0;pwned__[2J_31mgpj.exe.mp3"});
+}
+
 TEST_F(CommandLine, RefusesALinkThatIsNotHttp) {
     LoopbackSite site;
     site.Serve("/sound/1", SoundPage("file:///etc/passwd", "1", "", "x"));

@@ -18,6 +18,9 @@ TEST(Json, EscapesWhatJsonRequires) {
                                                                         "\x7f"
                                                                         R"(\u0000z")");
     EXPECT_EQ(JsonObject({{"address", "a"}, {"error", "\xFF"}}), "{\"address\":\"a\",\"error\":\"\uFFFD\"}");
+    // C1 controls and bidirectional formatting, which a terminal showing the line would act on.
+    EXPECT_EQ(JsonString("a\u0085\u009b\u202Eb\u2069\u00A0"), R"("a\u0085\u009b\u202eb\u2069)"
+                                                              "\u00A0\"");
 }
 
 struct NameCase {

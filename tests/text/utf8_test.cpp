@@ -31,4 +31,19 @@ TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
     EXPECT_EQ(Utf8Prefix("中文", 6), "中文");
 }
 
+TEST(Utf8, ForTerminalShowsEveryControlAndDirectionMarkAsReplacement) {
+    for (const auto& [in, out] : std::vector<Conversion>{
+             {"plain 中文 \u00A0\u2029\u2065\u206A", "plain 中文 \u00A0\u2029\u2065\u206A"},  // their neighbours stay
+             {"a\x1b[2J\x07"
+              "b\x7f",
+              "a\uFFFD[2J\uFFFD"
+              "b\uFFFD"},                                                 // C0 and DEL
+             {"\u0080\u009b31m\u009f", "\uFFFD\uFFFD31m\uFFFD"},          // C1
+             {"\u202A\u202E\u2066\u2069x", "\uFFFD\uFFFD\uFFFD\uFFFDx"},  // bidirectional formatting
+             {"\xC2\x9B", "\uFFFD"},                                      // C1 as raw bytes
+             {"\xFF\n", "\uFFFD\uFFFD"},
+         })
+        EXPECT_EQ(ForTerminal(in), out) << in;
+}
+
 }  // namespace
