@@ -7,7 +7,8 @@
 
 namespace {
 
-// The value of an option that takes one: joined to it, or the next argument.
+// The value of an option that takes one: joined to it, or the next
+// argument. An option without a short name has it empty.
 bool TakeValue(const std::vector<std::string>& arguments, size_t& i, std::string_view shortName,
                std::string_view longName, std::string& value, std::string& error) {
     const std::string& argument = arguments[i];
@@ -15,7 +16,7 @@ bool TakeValue(const std::vector<std::string>& arguments, size_t& i, std::string
         value = argument.substr(longName.size() + 1);
         return true;
     }
-    if (argument == shortName || argument == longName) {
+    if ((!shortName.empty() && argument == shortName) || argument == longName) {
         if (i + 1 >= arguments.size()) {
             error = Say(QT_TRANSLATE_NOOP("varnoke", "option %1 needs a value"), argument);
             return true;
@@ -23,11 +24,23 @@ bool TakeValue(const std::vector<std::string>& arguments, size_t& i, std::string
         value = arguments[++i];
         return true;
     }
-    if (argument.starts_with(shortName) && argument.size() > shortName.size()) {
+    if (!shortName.empty() && argument.starts_with(shortName) && argument.size() > shortName.size()) {
         value = argument.substr(shortName.size());
         return true;
     }
     return false;
+}
+
+// The text as a whole number; 0 when it is not one or does not fit.
+int WholeNumber(const std::string& text) {
+    size_t end = 0;
+    int number = 0;
+    try {
+        number = std::stoi(text, &end);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return end == text.size() && end > 0 ? number : 0;
 }
 
 std::vector<std::string> AddressesFromStandardInput() {
@@ -61,6 +74,7 @@ std::string HelpText() {
                                  "  --json            one JSON object per address, one a line\n"
                                  "  -o, --output DIR  where get saves the files (default: the current directory)\n"
                                  "  -j, --jobs N      work on up to N addresses at once (default: 1)\n"
+                                 "  --timeout S       give up on a page not whole within S seconds (default: 60)\n"
                                  "  -q, --quiet       print errors only\n"
                                  "  -h, --help        show this help\n"
                                  "  --version         show the version\n"
@@ -101,17 +115,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.quiet = true;
         } else if (TakeValue(arguments, i, "-j", "--jobs", value, line.usageError)) {
             if (!line.usageError.empty()) break;
-            size_t end = 0;
-            int jobs = 0;
-            try {
-                jobs = std::stoi(value, &end);
-            } catch (const std::exception&) {
-                end = 0;
-            }
-            if (end != value.size() || end == 0 || jobs < 1)
+            line.jobs = WholeNumber(value);
+            if (line.jobs < 1)
                 line.usageError =
                     Say(QT_TRANSLATE_NOOP("varnoke", "-j needs a whole number of at least 1, not '%1'"), value);
-            line.jobs = jobs;
+        } else if (TakeValue(arguments, i, "", "--timeout", value, line.usageError)) {
+            if (!line.usageError.empty()) break;
+            line.timeoutSeconds = WholeNumber(value);
+            if (line.timeoutSeconds < 1)
+                line.usageError =
+                    Say(QT_TRANSLATE_NOOP("varnoke", "--timeout needs a whole number of at least 1, not '%1'"), value);
         } else if (TakeValue(arguments, i, "-o", "--output", value, line.usageError)) {
             if (!line.usageError.empty()) break;
             if (value.empty()) line.usageError = Say(QT_TRANSLATE_NOOP("varnoke", "option %1 needs a value"), "-o");

@@ -16,6 +16,7 @@ struct CommandLine {
     bool json = false;
     bool quiet = false;
     int jobs = 1;
+    int timeoutSeconds = 60;  // for each page to arrive whole
     std::string directory = ".";
     std::vector<std::string> addresses;  // "-" stands for standard input
     std::string usageError;              // set when the arguments are not usable

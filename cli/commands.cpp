@@ -19,8 +19,11 @@ AddressOutcome Failure(const std::string& address, const CommandLine& line, std:
 // extension, naming it in `file`; an error message, or empty.
 std::string SaveFile(const std::string& link, std::string_view fallbackExtension, const std::string& address,
                      const PageSound& sound, const CommandLine& line, std::string& file) {
-    file = SafeFileName(sound.name, address, ExtensionOf(link, fallbackExtension));
-    const DownloadOutcome saved = DownloadFile(link, address, line.directory, file);
+    const std::string extension = ExtensionOf(link, fallbackExtension);
+    const DownloadOutcome saved = DownloadFile(link, address, line.directory, [&](int choice) {
+        return CandidateFileName(sound.name, address, extension, choice);
+    });
+    file = saved.fileName;
     if (saved.skipped && !line.quiet)
         PrintToStderr(Say(QT_TRANSLATE_NOOP("varnoke", "%1 is already there; skipped"), file));
     return saved.error;
@@ -37,7 +40,7 @@ std::string SaveFiles(const std::string& address, const PageSound& sound, const 
 }  // namespace
 
 AddressOutcome WorkOnAddress(const std::string& address, const CommandLine& line) {
-    const PageOutcome page = ReadSoundPage(address);
+    const PageOutcome page = ReadSoundPage(address, std::chrono::seconds(line.timeoutSeconds));
     if (!page.sound) return Failure(address, line, page.error);
     const PageSound& sound = *page.sound;
     std::string soundFile, coverFile;

@@ -1,26 +1,27 @@
 #include "cli/download.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "cli/file_names.h"
-#include "cli/http_headers.h"
 #include "cli/messages.h"
+#include "cli/origin.h"
 #include "cli/progress.h"
 #include "cli/sound_page.h"
-#include "platform/wininet.h"
 #include "runtime/files.h"
-#include "runtime/library.h"
 #include "text/transforms.h"
-#include "web/internet_handle.h"
-#include "web/url.h"
+#include "web/request.h"
+#include "web/response_head.h"
 
 namespace {
 
@@ -28,13 +29,9 @@ namespace {
 // gathered up to this size, or for this long, between writes to the file.
 constexpr uint32_t kWritePiece = 1024 * 1024;
 constexpr auto kWriteInterval = std::chrono::milliseconds(100);
-constexpr uint32_t kHeaderBufferLength = 8 * 1024;
+// How many names a file may try before giving up.
+constexpr int kNameChoices = 100;
 const char* const kAgent = "varnoke/" VARNOKE_VERSION;
-
-// The handles of one request, closed together, the request first.
-struct Request {
-    InternetHandle root, connection, request;
-};
 
 // The .part file, closed on every path out of the download.
 struct OpenFile {
@@ -54,78 +51,195 @@ std::string WriteError(const std::string& path, int error) {
     return Say(QT_TRANSLATE_NOOP("varnoke", "cannot write %1: %2"), path, SystemError(error));
 }
 
-// Sends a GET for the address, from byte `from` on when it is not 0. Null
-// request handle when no response arrived.
-Request SendRequest(const std::string& address, const std::string& referer, int64_t from) {
-    const Text target(address);
-    const bool secure = AddressIsHttps(target);
-    Request sent;
-    sent.root.reset(
-        BoundFunction<decltype(InternetOpenA)>(kInternetOpenA)(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-    if (sent.root == nullptr) return sent;
-    sent.connection.reset(BoundFunction<decltype(InternetConnectA)>(kInternetConnectA)(
-        sent.root.get(), UrlHost(target).PlatformPointer(), UrlPort(target), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
-        0));
-    if (sent.connection == nullptr) return sent;
-    const uint32_t flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE |
-                           (secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
-    InternetHandle request(BoundFunction<decltype(HttpOpenRequestA)>(kHttpOpenRequestA)(
-        sent.connection.get(), "GET", UrlPath(target).PlatformPointer(), "HTTP/1.1", nullptr, nullptr, flags, 0));
-    if (request == nullptr) return sent;
-    std::string headers = "Accept: */*\r\nReferer: " + referer;
-    if (from > 0) headers += "\r\nRange: bytes=" + std::to_string(from) + "-";
-    if (BoundFunction<decltype(HttpSendRequestA)>(kHttpSendRequestAWithText)(request.get(), headers.c_str(),
-                                                                             uint32_t(headers.size()), "", 0) != 0)
-        sent.request = std::move(request);
-    return sent;
+// A GET for the address, from byte `from` on when it is not 0, and only
+// for the version of `validator` then.
+WebResponse SendRequest(const std::string& address, const std::string& referer, int64_t from,
+                        const std::string& validator) {
+    GetRequest get{.agent = kAgent, .headerLines = {"Accept: */*", "Referer: " + referer}};
+    if (from > 0) get.headerLines.push_back("Range: bytes=" + std::to_string(from) + "-");
+    // The rest only of the version the .part holds; another version whole.
+    if (from > 0 && !validator.empty()) get.headerLines.push_back("If-Range: " + validator);
+    return SendGet(address, get);
 }
 
-// The response's status line and header lines; empty when none arrived.
-std::string RawHeaders(void* request) {
-    auto* query = BoundFunction<decltype(HttpQueryInfoA)>(kHttpQueryInfoA);
-    std::vector<char> buffer(kHeaderBufferLength);
-    uint32_t length = kHeaderBufferLength;
-    if (query(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr) != 0)
-        return std::string(buffer.data(), length);
-    // They did not fit: the layer said how much room they need.
-    if (length <= buffer.size()) return {};
-    buffer.resize(length);
-    if (query(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr) == 0) return {};
-    return std::string(buffer.data(), length);
-}
-
-// Copies the response body to the file at its current position; an error
-// message, or empty when the body arrived whole.
-std::string CopyBody(void* request, int fd, const std::string& partPath, FileProgress& progress) {
-    auto* read = BoundFunction<decltype(InternetReadFile)>(kInternetReadFile);
-    std::vector<char> buffer(kWritePiece);
-    bool ended = false;
-    while (!ended) {
+// Copies the response body into the file from `position` on. Bytes the
+// file holds below `kept` are compared first and left as they are while the
+// body repeats them; from the first byte that differs the file is cut there
+// and written afresh, so progress is replaced only by a body that has gone
+// past it. An error message, or empty when the body arrived whole.
+std::string CopyBody(const WebResponse& response, int fd, const std::string& partPath, int64_t kept,
+                     FileProgress& progress) {
+    std::vector<char> buffer(kWritePiece), held;
+    for (bool ended = false; !ended;) {
         uint32_t filled = 0;
         bool broke = false;
         const auto writeBy = std::chrono::steady_clock::now() + kWriteInterval;
         while (filled < kWritePiece && !ended && std::chrono::steady_clock::now() < writeBy) {
             uint32_t count = 0;
-            broke = read(request, buffer.data() + filled, kWritePiece - filled, &count) == 0;
+            broke = !ReadBody(response, buffer.data() + filled, kWritePiece - filled, count);
             filled += count;
-            progress.done += count;
             ended = broke || count == 0;
-            ShowProgress(progress);
+        }
+        std::string_view piece(buffer.data(), filled);
+        // What the file already holds, as long as the body repeats it.
+        if (progress.done < kept && !piece.empty()) {
+            const size_t compared = size_t(std::min<int64_t>(kept - progress.done, int64_t(piece.size())));
+            held.resize(compared);
+            const ssize_t got = pread(fd, held.data(), compared, progress.done);
+            size_t same = 0;
+            while (got == ssize_t(compared) && same < compared && held[same] == piece[same]) ++same;
+            progress.done += int64_t(same);
+            piece.remove_prefix(same);
+            if (same < compared) {
+                kept = progress.done;
+                if (ftruncate(fd, kept) != 0) return WriteError(partPath, errno);
+            }
         }
         // What arrived before a failure is kept for a later resume.
-        if (!WriteAll(fd, std::string_view(buffer.data(), filled))) return WriteError(partPath, errno);
+        if (!piece.empty()) {
+            if (lseek(fd, progress.done, SEEK_SET) < 0 || !WriteAll(fd, piece)) return WriteError(partPath, errno);
+            progress.done += int64_t(piece.size());
+            kept = std::max(kept, progress.done);
+        }
+        ShowProgress(progress);
         if (broke) return Say(QT_TRANSLATE_NOOP("varnoke", "the transfer broke off (connection lost or time-out)"));
     }
+    // A body shorter than what the file held: the rest was the old version's.
+    if (kept > progress.done && ftruncate(fd, progress.done) != 0) return WriteError(partPath, errno);
     if (progress.total && progress.done != *progress.total)
         return Say(QT_TRANSLATE_NOOP("varnoke", "the transfer ended after %1 of %2 bytes"),
                    std::to_string(progress.done), std::to_string(*progress.total));
     return {};
 }
 
-// Starts the file afresh: empty, written from its start.
-bool Restart(int fd, FileProgress& progress) {
-    progress.done = progress.resumedFrom = 0;
-    return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
+std::string Malformed(const std::string& what) {
+    return Say(QT_TRANSLATE_NOOP("varnoke", "the server's answer is malformed: %1"), what);
+}
+
+// The response's validator for If-Range: its strong ETag, else its
+// Last-Modified; empty when it has neither.
+std::string Validator(std::string_view headers) {
+    const std::optional<std::string_view> tag = HeaderText(headers, "etag");
+    if (tag && tag->starts_with('"')) return std::string(*tag);
+    return std::string(HeaderText(headers, "last-modified").value_or(""));
+}
+
+// A .part reserved for one download: open, locked against every other job
+// and run, and its name not taken by another sound's file.
+struct Reservation {
+    int fd = -1;
+    std::string name{};
+    bool skipped = false;  // this sound's complete file is already there
+    std::string error{};
+    ~Reservation() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// Whether the path is taken by something other than this link's file; sets
+// `skipped` when it is this link's file.
+bool Taken(const std::string& path, const std::string& link, Reservation& reservation) {
+    struct stat existing;
+    if (lstat(path.c_str(), &existing) != 0) return false;
+    if (!S_ISREG(existing.st_mode)) return true;
+    reservation.skipped = ReadOrigin(path).link == link;
+    return !reservation.skipped;
+}
+
+void Reserve(const std::string& link, const std::string& directory, const std::function<std::string(int)>& candidate,
+             Reservation& reservation) {
+    for (int choice = 0; choice < kNameChoices; ++choice) {
+        reservation.name = candidate(choice);
+        const std::string path = directory + "/" + reservation.name;
+        const std::string partPath = path + std::string(kPartSuffix);
+        if (Taken(path, link, reservation)) continue;
+        if (reservation.skipped) return;
+        const int fd = open(partPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            reservation.error = WriteError(partPath, errno);
+            return;
+        }
+        // Another job of this run, or another run, is writing this name.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            continue;
+        }
+        struct stat part;
+        const bool empty = fstat(fd, &part) == 0 && part.st_size == 0;
+        const FileOrigin origin = ReadOrigin(fd);
+        // Checked again under the lock: the name may have been finished
+        // meanwhile. A .part of another sound keeps its progress.
+        const bool taken = Taken(path, link, reservation);
+        if (taken || reservation.skipped || (!empty && !origin.link.empty() && origin.link != link)) {
+            if (empty && origin.link.empty()) unlink(partPath.c_str());
+            close(fd);
+            if (reservation.skipped) return;
+            continue;
+        }
+        reservation.fd = fd;
+        return;
+    }
+    reservation.error = Say(QT_TRANSLATE_NOOP("varnoke", "no free file name for %1"), candidate(0));
+}
+
+// Fills the reserved .part with the whole body of the link: resumes this
+// link's progress when the server still has that version, and goes on with
+// further ranges until the whole length has arrived. An error message, or
+// empty when the file is complete.
+std::string Fetch(const std::string& link, const std::string& referer, int fd, const std::string& partPath,
+                  FileProgress& progress) {
+    struct stat part;
+    if (fstat(fd, &part) != 0) return WriteError(partPath, errno);
+    const int64_t kept = part.st_size;
+    FileOrigin origin = ReadOrigin(fd);
+    bool resuming = kept > 0 && origin.link == link;
+    progress.done = progress.resumedFrom = resuming ? kept : 0;
+    for (;;) {
+        const WebResponse sent =
+            SendRequest(link, referer, resuming ? progress.done : 0, resuming ? origin.validator : "");
+        const std::string& headers = sent.head;
+        const int status = sent.status;
+        if (status == 0) return NoResponseMessage();
+        if (status == 416 && resuming) {
+            // The server has nothing after the .part: it holds the whole file.
+            if (RangeLength(headers) == progress.done) return {};
+            resuming = false;
+            progress.done = progress.resumedFrom = 0;
+            continue;
+        }
+        if (status >= 300) return Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status));
+        if (status == 204) return Say(QT_TRANSLATE_NOOP("varnoke", "the server sent no content (HTTP status 204)"));
+        const std::optional<std::string_view> lengthText = HeaderText(headers, "content-length");
+        const std::optional<int64_t> length = HeaderNumber(headers, "content-length");
+        if (lengthText && !length) return Malformed("Content-Length: " + std::string(*lengthText));
+        if (status == 206) {
+            const std::optional<ContentRange> range = ReadContentRange(headers);
+            if (!resuming) return Malformed(Say(QT_TRANSLATE_NOOP("varnoke", "a part that was not asked for")));
+            if (!range || !range->first)
+                return Malformed("Content-Range: " + std::string(HeaderText(headers, "content-range").value_or("")));
+            if (RangeStart(headers) != progress.done)
+                return Malformed(Say(QT_TRANSLATE_NOOP("varnoke", "a part from byte %1 where %2 was asked for"),
+                                     std::to_string(*range->first), std::to_string(progress.done)));
+            const int64_t partLength = *range->last - *range->first + 1;
+            if (length && *length != partLength) return Malformed("Content-Length: " + std::to_string(*length));
+            progress.total = *range->last + 1;
+            std::string error = CopyBody(sent, fd, partPath, progress.done, progress);
+            if (!error.empty()) return error;
+            // A server that caps its parts: ask for the next one.
+            if (range->total && progress.done < *range->total) continue;
+            return {};
+        }
+        // The whole body: recorded before it arrives, so that a break can be
+        // resumed; what the file held is replaced only as the body passes it.
+        origin = {.link = link, .validator = Validator(headers)};
+        WriteOrigin(fd, origin);
+        progress.done = progress.resumedFrom = 0;
+        progress.total = length;
+        std::string error = CopyBody(sent, fd, partPath, kept, progress);
+        if (!error.empty()) return error;
+        if (progress.done == 0) return Say(QT_TRANSLATE_NOOP("varnoke", "the server sent an empty file"));
+        return {};
+    }
 }
 
 }  // namespace
@@ -136,49 +250,20 @@ bool IsWebAddress(const std::string& address) {
 }
 
 DownloadOutcome DownloadFile(const std::string& address, const std::string& referer, const std::string& directory,
-                             const std::string& fileName) {
+                             const std::function<std::string(int)>& candidate) {
     if (!IsWebAddress(address))
         return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "not an http or https link: %1"), address)};
-    const std::string path = directory + "/" + fileName;
+    Reservation reservation;
+    Reserve(address, directory, candidate, reservation);
+    if (!reservation.error.empty()) return {.error = reservation.error};
+    if (reservation.skipped) return {.skipped = true, .fileName = reservation.name};
+    const std::string path = directory + "/" + reservation.name;
     const std::string partPath = path + std::string(kPartSuffix);
-    struct stat existing;
-    if (lstat(path.c_str(), &existing) == 0) {
-        if (S_ISREG(existing.st_mode)) return {.skipped = true};
-        return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "%1 is in the way: it is not a file"), path)};
-    }
-
-    const OpenFile file(open(partPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (file.fd < 0) return {.error = WriteError(partPath, errno)};
-    const int fd = file.fd;
-    struct stat part;
-    if (fstat(fd, &part) != 0) return {.error = WriteError(partPath, errno)};
-    FileProgress progress{.name = fileName, .done = part.st_size, .resumedFrom = part.st_size};
-
-    Request sent = SendRequest(address, referer, progress.done);
-    std::string headers = sent.request != nullptr ? RawHeaders(sent.request.get()) : std::string();
-    int status = ResponseStatus(headers);
-    // The server has nothing after the .part: it already holds the whole file.
-    const bool whole = progress.done > 0 && status == 416 && RangeLength(headers) == progress.done;
-    // A range the server cannot give otherwise, or a range other than the one
-    // asked for: ask for the whole file.
-    if (!whole && progress.done > 0 && (status == 416 || (status == 206 && RangeStart(headers) != progress.done))) {
-        if (!Restart(fd, progress)) return {.error = WriteError(partPath, errno)};
-        sent = SendRequest(address, referer, 0);
-        headers = sent.request != nullptr ? RawHeaders(sent.request.get()) : std::string();
-        status = ResponseStatus(headers);
-    }
-    if (!whole) {
-        if (status == 0) return {.error = NoResponseMessage()};
-        if (status >= 300)
-            return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status))};
-        if (status != 206 && !Restart(fd, progress)) return {.error = WriteError(partPath, errno)};
-        if (lseek(fd, progress.done, SEEK_SET) < 0) return {.error = WriteError(partPath, errno)};
-        if (const std::optional<int64_t> length = HeaderNumber(headers, "content-length"))
-            progress.total = progress.done + *length;
-        std::string error = CopyBody(sent.request.get(), fd, partPath, progress);
-        if (!error.empty()) return {.error = std::move(error)};
-    }
-    if (rename(partPath.c_str(), path.c_str()) != 0) return {.error = WriteError(path, errno)};
+    FileProgress progress{.name = reservation.name};
+    std::string error = Fetch(address, referer, reservation.fd, partPath, progress);
+    if (!error.empty()) return {.error = std::move(error), .fileName = reservation.name};
+    if (renameat2(AT_FDCWD, partPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+        return {.error = WriteError(path, errno), .fileName = reservation.name};
     FinishProgress(progress);
-    return {};
+    return {.fileName = reservation.name};
 }

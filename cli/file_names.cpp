@@ -53,9 +53,19 @@ std::string ExtensionOf(std::string_view address, std::string_view fallback) {
 }
 
 std::string SafeFileName(std::string_view name, std::string_view pageAddress, std::string_view extension) {
+    return CandidateFileName(name, pageAddress, extension, 0);
+}
+
+std::string CandidateFileName(std::string_view name, std::string_view pageAddress, std::string_view extension,
+                              int choice) {
+    const std::string id = CleanName(LastSegment(pageAddress));
     std::string base = CleanName(name);
-    if (base.empty()) base = CleanName(LastSegment(pageAddress));
+    if (base.empty()) base = id;
     if (base.empty()) base = "sound";
-    const size_t room = kMaxFileNameBytes - kPartSuffix.size() - extension.size();
-    return std::string(Utf8Prefix(base, room)) + std::string(extension);
+    std::string mark;
+    if (choice > 0 && !id.empty()) mark = " [" + std::string(Utf8Prefix(id, 64)) + "]";
+    if (choice > 1 || (choice == 1 && id.empty()))
+        mark += " (" + std::to_string(id.empty() ? choice + 1 : choice) + ")";
+    const size_t room = kMaxFileNameBytes - kPartSuffix.size() - extension.size() - mark.size();
+    return std::string(Utf8Prefix(base, room)) + mark + std::string(extension);
 }

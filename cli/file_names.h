@@ -28,3 +28,13 @@ std::string ExtensionOf(std::string_view address, std::string_view fallback);
 // character boundary so that the whole name with kPartSuffix stays within
 // kMaxFileNameBytes. Never ".", "..", empty or holding "/".
 std::string SafeFileName(std::string_view name, std::string_view pageAddress, std::string_view extension);
+
+// The names a file may take when the ones before are another sound's:
+// choice 0 is SafeFileName; choice 1 adds the sound's id, the last path
+// segment of the page address, the way media tools name files; later
+// choices add a number too. Without an id the number comes at choice 1.
+// Each fits kMaxFileNameBytes with kPartSuffix.
+//   CandidateFileName("雨", "http://echo.example/sound/7", ".mp3", 1) == "雨 [7].mp3"
+//   CandidateFileName("雨", "http://echo.example/sound/7", ".mp3", 2) == "雨 [7] (2).mp3"
+std::string CandidateFileName(std::string_view name, std::string_view pageAddress, std::string_view extension,
+                              int choice);

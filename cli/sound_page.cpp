@@ -1,24 +1,103 @@
 #include "cli/sound_page.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
-#include "cli/http_headers.h"
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "sound/fields.h"
 #include "text/text.h"
 #include "text/utf8.h"
-#include "web/fetch.h"
+#include "web/request.h"
+#include "web/response_head.h"
 
 std::string NoResponseMessage() { return Say(QT_TRANSLATE_NOOP("varnoke", "no connection, or no answer in time")); }
 
-PageOutcome ReadSoundPage(const std::string& address) {
-    Text headers;
-    const Text page = BytesToText(FetchPage(Text(address), {.returnedHeaders = &headers}));
-    const int status = ResponseStatus(headers.View());
-    if (status == 0) return {.error = NoResponseMessage()};
-    if (status >= 400) return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status))};
-    PageSound sound = SoundOfPage(page);
+namespace {
+
+// Room for a page's body at each read.
+constexpr uint32_t kReadPiece = 64 * 1024;
+
+// Ends the request with `abandon` once `limit` has passed, unless it is
+// stopped first.
+class Deadline {
+   public:
+    Deadline(FetchAbandon& abandon, std::chrono::seconds limit)
+        : watch_([this, &abandon, limit](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any stopped;
+              std::unique_lock lock(mutex);
+              if (stopped.wait_for(lock, stop, limit, [] { return false; }) || stop.stop_requested()) return;
+              passed_ = true;
+              AbandonFetch(abandon);
+          }) {}
+    bool Passed() const { return passed_; }
+
+   private:
+    std::atomic<bool> passed_ = false;
+    std::jthread watch_;  // last: stopped and joined first
+};
+
+// The body whole, or why not.
+std::string ReadPageBody(const WebResponse& response, const Deadline& deadline, std::chrono::seconds limit,
+                         std::string& body) {
+    const std::optional<std::string_view> lengthText = HeaderText(response.head, "content-length");
+    const std::optional<int64_t> length = HeaderNumber(response.head, "content-length");
+    if (lengthText && !length)
+        return Say(QT_TRANSLATE_NOOP("varnoke", "the server's answer is malformed: %1"),
+                   "Content-Length: " + std::string(*lengthText));
+    for (;;) {
+        const size_t had = body.size();
+        body.resize(had + kReadPiece);
+        uint32_t count = 0;
+        const bool read = ReadBody(response, body.data() + had, kReadPiece, count);
+        body.resize(had + count);
+        if (!read || deadline.Passed()) {
+            if (deadline.Passed())
+                return Say(QT_TRANSLATE_NOOP("varnoke", "the page did not arrive whole within %1 s"),
+                           std::to_string(limit.count()));
+            return Say(QT_TRANSLATE_NOOP("varnoke", "the page broke off (connection lost or time-out)"));
+        }
+        if (body.size() > kMaxPageBytes)
+            return Say(QT_TRANSLATE_NOOP("varnoke", "the page is larger than %1 MiB"),
+                       std::to_string(kMaxPageBytes >> 20));
+        if (count == 0) break;
+    }
+    if (length && int64_t(body.size()) != *length)
+        return Say(QT_TRANSLATE_NOOP("varnoke", "the page ended after %1 of %2 bytes"), std::to_string(body.size()),
+                   std::to_string(*length));
+    return {};
+}
+
+}  // namespace
+
+PageOutcome ReadSoundPage(const std::string& address, std::chrono::seconds timeout) {
+    FetchAbandon abandon;
+    const Deadline deadline(abandon, timeout);
+    // The request the window makes for a page.
+    const WebResponse response =
+        SendGet(address, {.agent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)",
+                          .headerLines = {"Accept: */*", "Referer: " + address, "Accept-Language: zh-cn"},
+                          .abandon = &abandon});
+    if (response.status == 0) {
+        if (deadline.Passed())
+            return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "the page did not arrive whole within %1 s"),
+                                 std::to_string(timeout.count()))};
+        return {.error = NoResponseMessage()};
+    }
+    if (response.status >= 400)
+        return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(response.status))};
+    std::string body;
+    if (std::string error = ReadPageBody(response, deadline, timeout, body); !error.empty()) return {.error = error};
+    // A zero byte is a byte like any other: the substitute character keeps
+    // the fields around it where a text would end there.
+    std::replace(body.begin(), body.end(), '\0', '\x1a');
+    PageSound sound = SoundOfPage(Text(body));
     if (sound.link.empty()) return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "no sound link on the page"))};
     return {.sound = std::move(sound)};
 }

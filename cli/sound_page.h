@@ -6,6 +6,7 @@
 //   if (page.sound) std::cout << SoundBlock(*page.sound);
 #pragma once
 
+#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -20,9 +21,15 @@ struct PageOutcome {
     std::string error{};
 };
 
-// Fetches the page with FetchPage's request and reads its sound. Errors: no
-// response, an HTTP status of 400 or above, no sound link on the page.
-PageOutcome ReadSoundPage(const std::string& address);
+// The most a page may hold.
+inline constexpr size_t kMaxPageBytes = 64 << 20;
+
+// Fetches the page with the window's request (its header lines and agent)
+// and reads its sound. Errors: no response, an HTTP status of 400 or above,
+// a body that breaks off, is shorter or longer than announced or larger
+// than kMaxPageBytes, a page not whole within `timeout`, no sound link on
+// the page. Zero bytes in the page are read as U+001A, the substitute.
+PageOutcome ReadSoundPage(const std::string& address, std::chrono::seconds timeout);
 
 // The information block in UTF-8 with "\n" line breaks; terminal controls
 // in the values (IsTerminalControl) show as U+FFFD, so a page can neither

@@ -18,6 +18,7 @@ Without arguments, varnoke opens its window.
   --json            one JSON object per address, one a line
   -o, --output DIR  where get saves the files (default: the current directory)
   -j, --jobs N      work on up to N addresses at once (default: 1)
+  --timeout S       give up on a page not whole within S seconds (default: 60)
   -q, --quiet       print errors only
   -h, --help        show this help
   --version         show the version
@@ -36,6 +37,7 @@ input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
   --json            每个地址输出一个 JSON 对象，每行一个
   -o, --output 目录 get 保存文件的目录（默认：当前目录）
   -j, --jobs N      同时处理至多 N 个地址（默认：1）
+  --timeout S       页面在 S 秒内未完整到达即放弃（默认：60）
   -q, --quiet       只显示错误
   -h, --help        显示本帮助
   --version         显示版本
@@ -58,6 +60,26 @@ input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
     <message>
         <source>-j needs a whole number of at least 1, not '%1'</source>
         <translation>-j 需要不小于 1 的整数，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--timeout needs a whole number of at least 1, not '%1'</source>
+        <translation>--timeout 需要不小于 1 的整数，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>the page did not arrive whole within %1 s</source>
+        <translation>页面未能在 %1 秒内完整到达</translation>
+    </message>
+    <message>
+        <source>the page broke off (connection lost or time-out)</source>
+        <translation>页面传输中断（连接断开或超时）</translation>
+    </message>
+    <message>
+        <source>the page is larger than %1 MiB</source>
+        <translation>页面大于 %1 MiB</translation>
+    </message>
+    <message>
+        <source>the page ended after %1 of %2 bytes</source>
+        <translation>页面在 %2 字节中的第 %1 字节处结束</translation>
     </message>
     <message>
         <source>unknown option '%1'</source>
@@ -88,8 +110,28 @@ input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
         <translation>不是 http 或 https 链接：%1</translation>
     </message>
     <message>
-        <source>%1 is in the way: it is not a file</source>
-        <translation>%1 已存在且不是文件</translation>
+        <source>the server's answer is malformed: %1</source>
+        <translation>服务器的应答格式有误：%1</translation>
+    </message>
+    <message>
+        <source>a part that was not asked for</source>
+        <translation>未曾请求的部分内容</translation>
+    </message>
+    <message>
+        <source>a part from byte %1 where %2 was asked for</source>
+        <translation>请求从第 %2 字节开始，却从第 %1 字节开始</translation>
+    </message>
+    <message>
+        <source>the server sent no content (HTTP status 204)</source>
+        <translation>服务器没有发送内容（HTTP 状态 204）</translation>
+    </message>
+    <message>
+        <source>the server sent an empty file</source>
+        <translation>服务器发送的文件为空</translation>
+    </message>
+    <message>
+        <source>no free file name for %1</source>
+        <translation>没有可用的文件名：%1</translation>
     </message>
     <message>
         <source>HTTP status %1</source>

@@ -17,30 +17,6 @@ constexpr int32_t kReadChunk = 1024;
 constexpr int32_t kHeaderBufferLength = 5000;
 const char* const kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
-// Makes an open request reachable by AbandonFetch: registered once open and
-// unregistered before it closes, so an abandon never reaches a closed handle.
-class AbandonableRequest {
-   public:
-    AbandonableRequest(FetchAbandon* abandon, void* request) : abandon_(abandon) {
-        if (abandon_ == nullptr) return;
-        const std::lock_guard hold(abandon_->lock);
-        abandonedAlready_ = abandon_->abandoned;
-        if (!abandonedAlready_) abandon_->request = request;
-    }
-    ~AbandonableRequest() {
-        if (abandon_ == nullptr) return;
-        const std::lock_guard hold(abandon_->lock);
-        abandon_->request = nullptr;
-    }
-    AbandonableRequest(const AbandonableRequest&) = delete;
-    AbandonableRequest& operator=(const AbandonableRequest&) = delete;
-    bool AbandonedAlready() const { return abandonedAlready_; }
-
-   private:
-    FetchAbandon* abandon_;
-    bool abandonedAlready_ = false;
-};
-
 Text AgentText(const Text& extraHeaders) {
     if (FindText(extraHeaders, "User-Agent:", {}, true) == -1) return kDefaultAgent;
     Text agent = TrimBothEnds(TakeBetween(extraHeaders, "User-Agent:", "\r\n"));
@@ -166,13 +142,6 @@ Bytes FetchPage(const Text& address, const FetchOptions& options) {
 
 Text FetchPageText(const Text& address, FetchAbandon* abandon) {
     return BytesToText(FetchPage(address, {.abandon = abandon}));
-}
-
-void AbandonFetch(FetchAbandon& abandon) {
-    const std::lock_guard hold(abandon.lock);
-    abandon.abandoned = true;
-    if (abandon.request != nullptr)
-        BoundFunction<decltype(InternetAbandonRequest)>(kInternetAbandonRequest)(abandon.request);
 }
 
 Text ValueAfterColon(const Text& text) {

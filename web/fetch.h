@@ -18,27 +18,9 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 #include "text/values.h"
-
-// Lets another thread abandon a fetch: the fetch that uses it returns at
-// once, with its handles closed as always and nothing more read. One fetch
-// at a time uses it; once abandoned it stays so, and a fetch that starts
-// later returns empty at once.
-//
-//   FetchAbandon abandon;
-//   std::thread worker([&] { page = FetchPageText(address, &abandon); });
-//   AbandonFetch(abandon);  // from this thread: the worker's fetch ends now
-//   worker.join();
-struct FetchAbandon {
-    std::mutex lock;
-    bool abandoned = false;
-    void* request = nullptr;  // the request in flight, while there is one
-};
-
-// Abandons the fetch using `abandon`, and every later one that would.
-void AbandonFetch(FetchAbandon& abandon);
+#include "web/abandon.h"
 
 // The optional parameters of FetchPage, in their order; each left out reads
 // as 0, false or empty. An out-parameter is a pointer to the caller's

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +33,12 @@ std::string Read(const fs::path& path) {
 
 void Write(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A file as a download of `link` leaves it: recording the link it came from.
+void WriteFrom(const fs::path& path, std::string_view bytes, const std::string& link) {
+    Write(path, bytes);
+    ASSERT_EQ(setxattr(path.c_str(), "user.xdg.origin.url", link.data(), link.size(), 0), 0) << path;
 }
 
 std::set<std::string> Names(const fs::path& directory) {
@@ -268,7 +275,7 @@ TEST_F(CommandLine, ResumesAPartialFileWithARangeForTheRest) {
         LoopbackSite site;
         site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
         site.Serve("/s/1.mp3", body);
-        Write(out_.Path() / "雨.mp3.part", body.substr(0, held));
+        WriteFrom(out_.Path() / "雨.mp3.part", body.substr(0, held), site.Address("/s/1.mp3"));
         const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const auto requests = site.RequestsFor("/s/1.mp3");
@@ -285,7 +292,7 @@ TEST_F(CommandLine, StartsAgainWhenTheServerIgnoresTheRange) {
     const std::string body = Body(300000);
     site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
     site.Serve("/s/1.mp3", body);
-    Write(out_.Path() / "雨.mp3.part", "stale bytes that are not the start");
+    WriteFrom(out_.Path() / "雨.mp3.part", "stale bytes that are not the start", site.Address("/s/1.mp3"));
     const ChildResult result = Run({"get", "-o", out_.Path().string(), site.Address("/sound/1")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(site.RequestsFor("/s/1.mp3").at(0).HeaderValue("Range"), "bytes=34-");
@@ -297,7 +304,7 @@ TEST_F(CommandLine, SkipsAFileThatIsAlreadyComplete) {
     site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", site.Address("/c/1.png"), "雨"));
     site.Serve("/s/1.mp3", "new sound");
     site.Serve("/c/1.png", "cover");
-    Write(out_.Path() / "雨.mp3", "kept");
+    WriteFrom(out_.Path() / "雨.mp3", "kept", site.Address("/s/1.mp3"));
     const ChildResult result = Run({"get", "--json", "-o", out_.Path().string(), site.Address("/sound/1")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(site.RequestsFor("/s/1.mp3").empty());
@@ -555,6 +562,279 @@ TEST_F(CommandLine, ManyAtOnceOnACookieSettingSiteKeepAndSendTheCookies) {
         EXPECT_GE(sentCookies, kPages - kJobs);
     }
 }
+
+// --- get: servers that misbehave, files that must stay right ---
+
+// A response head and body exactly as given, whatever they claim.
+std::string RawResponse(std::string_view head, std::string_view body) {
+    return "HTTP/1.1 " + std::string(head) + "\r\nConnection: close\r\n\r\n" + std::string(body);
+}
+
+std::string PartResponse(const std::string& body, size_t first, size_t last, std::string_view total) {
+    return HttpResponse("206 Partial Content",
+                        "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                            std::string(total) + "\r\n",
+                        body.substr(first, last - first + 1));
+}
+
+struct ServerCase {
+    const char* test;
+    // What the .part holds before the run, recorded as this sound's; none when empty.
+    std::string part;
+    std::string partValidator;
+    // The sound's answer to its n-th request (from 0).
+    std::function<std::string(const ReceivedRequest&, int n)> answer;
+    int exitCode;
+    std::string final;      // the file under the final name; none when empty
+    std::string partAfter;  // the .part left when the run failed
+    std::string errorHas;
+};
+
+void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.test; }
+
+const std::string kSound = Body(1000);
+const std::string kOtherVersion = Body(1200).substr(200);
+
+class MisbehavingServers : public CommandLine, public ::testing::WithParamInterface<ServerCase> {};
+
+TEST_P(MisbehavingServers, NeverLeaveAWrongFileUnderTheFinalName) {
+    const ServerCase& c = GetParam();
+    std::atomic<int> asked = 0;
+    LoopbackServer server(LoopbackServer::Replying([&](const ReceivedRequest& request) {
+        if (request.Target() == "/sound/1")
+            return HttpResponse(
+                "200 OK", "",
+                SoundPage("http://127.0.0.1:" + std::to_string(server.Port()) + "/s/1.mp3", "1", "", "雨"));
+        return c.answer(request, asked++);
+    }));
+    const fs::path part = out_.Path() / "雨.mp3.part";
+    if (!c.part.empty()) {
+        WriteFrom(part, c.part, server.Address("/s/1.mp3"));
+        if (!c.partValidator.empty())
+            setxattr(part.c_str(), "user.varnoke.validator", c.partValidator.data(), c.partValidator.size(), 0);
+    }
+    const ChildResult result = Run({"get", "-o", out_.Path().string(), server.Address("/sound/1")});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
+    if (c.final.empty()) {
+        EXPECT_FALSE(fs::exists(out_.Path() / "雨.mp3"));
+        EXPECT_TRUE(Read(part) == c.partAfter) << Read(part).size() << " bytes";
+    } else {
+        EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == c.final) << Read(out_.Path() / "雨.mp3").size() << " bytes";
+        EXPECT_EQ(Names(out_.Path()), std::set<std::string>{"雨.mp3"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Get, MisbehavingServers,
+    ::testing::Values(
+        ServerCase{"LengthLongerThanTheBody", "", "",
+                   [](const ReceivedRequest&, int) {
+                       return RawResponse("200 OK\r\nContent-Length: 1000", kSound.substr(0, 600));
+                   },
+                   1, "", kSound.substr(0, 600), ""},
+        ServerCase{"UnreadableLength", "", "",
+                   [](const ReceivedRequest&, int) { return RawResponse("200 OK\r\nContent-Length: 10x", kSound); }, 1,
+                   "", "", ""},
+        ServerCase{"NoContent", "", "", [](const ReceivedRequest&, int) { return RawResponse("204 No Content", ""); },
+                   1, "", "", "204"},
+        ServerCase{"EmptyBody", "", "", [](const ReceivedRequest&, int) { return HttpResponse("200 OK", "", ""); }, 1,
+                   "", "", "empty file"},
+        ServerCase{"PartFromTheWrongOffset", kSound.substr(0, 400), "",
+                   [](const ReceivedRequest&, int) { return PartResponse(kSound, 500, 999, "1000"); }, 1, "",
+                   kSound.substr(0, 400), "malformed"},
+        ServerCase{"PartsShortOfTheTotal", kSound.substr(0, 400), "",
+                   [](const ReceivedRequest& request, int) {
+                       const size_t from = std::stoul(request.HeaderValue("Range").substr(6));
+                       return PartResponse(kSound, from, std::min<size_t>(from + 299, 999), "1000");
+                   },
+                   0, kSound, "", ""},
+        ServerCase{"PartNotAskedFor", "", "",
+                   [](const ReceivedRequest&, int) { return PartResponse(kSound, 0, 499, "1000"); }, 1, "", "",
+                   "malformed"},
+        ServerCase{"WholeAnswerToAResumeBreaksOff", kSound.substr(0, 700), "",
+                   [](const ReceivedRequest&, int) {
+                       return RawResponse("200 OK\r\nContent-Length: 1000", kSound.substr(0, 300));
+                   },
+                   1, "", kSound.substr(0, 700), ""},
+        ServerCase{"NothingLeftWithTheTotal", kSound, "",
+                   [](const ReceivedRequest&, int) {
+                       return HttpResponse("416 Range Not Satisfiable", "Content-Range: bytes */1000\r\n", "");
+                   },
+                   0, kSound, "", ""},
+        ServerCase{"NothingLeftWithoutTheTotal", kSound.substr(0, 400), "",
+                   [](const ReceivedRequest& request, int) {
+                       if (!request.HeaderValue("Range").empty())
+                           return HttpResponse("416 Range Not Satisfiable", "", "");
+                       return HttpResponse("200 OK", "", kSound);
+                   },
+                   0, kSound, "", ""},
+        ServerCase{"AnotherVersionSinceThePart", kSound.substr(0, 400), "\"v1\"",
+                   [](const ReceivedRequest& request, int) {
+                       // The version the .part came from is gone: If-Range gets it whole.
+                       if (request.HeaderValue("If-Range") != "\"v1\"") return HttpResponse("400 Bad Request", "", "");
+                       return HttpResponse("200 OK", "ETag: \"v2\"\r\n", kOtherVersion);
+                   },
+                   0, kOtherVersion, "", ""}),
+    [](const auto& info) { return std::string(info.param.test); });
+
+TEST_F(CommandLine, SoundsOfOneNameNeverShareAFile) {
+    // Two pages name their different sounds alike, in one run, in two runs
+    // and two at once with slow bodies; the cover takes the sound's extension.
+    const std::string first = Body(200000), second = Body(300000).substr(100000);
+    LoopbackServer server(LoopbackServer::Replying([&](const ReceivedRequest& request) {
+                              const std::string site = "http://127.0.0.1:" + std::to_string(server.Port());
+                              const std::string target = request.Target();
+                              if (target == "/sound/1")
+                                  return HttpResponse("200 OK", "", SoundPage(site + "/s/1.mp3", "1", "", "雨"));
+                              if (target == "/sound/2")
+                                  return HttpResponse("200 OK", "",
+                                                      SoundPage(site + "/s/2.mp3", "2", site + "/c/2.mp3", "雨"));
+                              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                              if (target == "/s/1.mp3") return HttpResponse("200 OK", "", first);
+                              if (target == "/s/2.mp3") return HttpResponse("200 OK", "", second);
+                              return HttpResponse("200 OK", "", "cover");
+                          }),
+                          4);
+    const std::string one = server.Address("/sound/1"), two = server.Address("/sound/2");
+    const std::set<std::string> all{"雨.mp3", "雨 [2].mp3", "雨 [2] (2).mp3"};
+    const auto expect = [&](const std::set<std::string>& names) {
+        EXPECT_EQ(Names(out_.Path()), names);
+        EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == first);
+        EXPECT_TRUE(Read(out_.Path() / "雨 [2].mp3") == second);
+        EXPECT_EQ(Read(out_.Path() / "雨 [2] (2).mp3"), "cover");
+    };
+
+    ChildResult result = Run({"get", "--json", "-o", out_.Path().string(), one, two});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    expect(all);
+    EXPECT_NE(result.out.find(R"("file":"雨 [2].mp3","cover_file":"雨 [2] (2).mp3")"), std::string::npos) << result.out;
+
+    // Again: both are this run's own files, skipped as they are.
+    result = Run({"get", "-o", out_.Path().string(), two, one});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "雨 [2].mp3 is already there; skipped\n雨 [2] (2).mp3 is already there; skipped\n"
+              "雨.mp3 is already there; skipped\n");
+    expect(all);
+
+    // In two runs, and two at once, the second sound still gets a name of its own.
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce);
+        fs::remove_all(out_.Path());
+        fs::create_directories(out_.Path());
+        if (atOnce) {
+            result = Run({"get", "-j", "2", "-o", out_.Path().string(), one, two});
+        } else {
+            ASSERT_EQ(Run({"get", "-o", out_.Path().string(), one}).exitCode, 0);
+            result = Run({"get", "-o", out_.Path().string(), two});
+        }
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        // At once, either sound may take the plain name first.
+        std::multiset<std::string> contents;
+        for (const std::string& name : Names(out_.Path())) contents.insert(Read(out_.Path() / name));
+        EXPECT_TRUE(contents == (std::multiset<std::string>{first, second, "cover"}));
+        if (!atOnce) expect(all);
+    }
+}
+
+// --- pages that misbehave: honest errors, the other addresses go on ---
+
+struct PageCase {
+    const char* test;
+    // Sends the page for the request on the connection, as a server would.
+    std::function<void(LoopbackConnection&, const std::string& page)> serve;
+    std::vector<std::string> options;
+    std::string errorHas;  // empty: the page reads well
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.test; }
+
+class MisbehavingPages : public CommandLine, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(MisbehavingPages, FailOnlyTheirOwnAddress) {
+    const PageCase& c = GetParam();
+    const std::string page = SoundPage("http://cdn.example/s/1.mp3", "03:25", "http://cdn.example/c/1.jpg", "雨");
+    LoopbackServer server(
+        [&](LoopbackConnection& connection) {
+            const std::optional<ReceivedRequest> request = connection.ReadRequest();
+            if (!request) return;
+            if (request->Target() == "/good") {
+                connection.Send(HttpResponse("200 OK", "", SoundPage("http://cdn.example/2.mp3", "1", "", "好")));
+                return;
+            }
+            c.serve(connection, page);
+        },
+        2);
+    std::vector<std::string> arguments{"info", "--json"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(server.Address("/page"));
+    arguments.push_back(server.Address("/good"));
+    const ChildResult result = Run(arguments);
+    EXPECT_NE(result.out.find(R"("name":"好")"), std::string::npos) << result.out;
+    if (c.errorHas.empty()) {
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find(R"("name":"雨","duration":"03:25")"), std::string::npos) << result.out;
+    } else {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(server.Address("/page") + ": " + c.errorHas), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find(R"("name":"雨")"), std::string::npos) << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Info, MisbehavingPages,
+    ::testing::Values(
+        PageCase{"AHugeHead",
+                 [](LoopbackConnection& connection, const std::string& page) {
+                     std::string cookies;
+                     for (int i = 0; i < 60; ++i)
+                         cookies += "Set-Cookie: c" + std::to_string(i) + "=" + std::string(100, 'v') + "\r\n";
+                     connection.Send(HttpResponse("200 OK", cookies, page));
+                 },
+                 {},
+                 ""},
+        PageCase{"ZeroBytesBeforeTheFields",
+                 [](LoopbackConnection& connection, const std::string& page) {
+                     const size_t body = page.find("<body>");
+                     connection.Send(HttpResponse("200 OK", "",
+                                                  page.substr(0, body) + std::string("\0\0\0", 3) + page.substr(body)));
+                 },
+                 {},
+                 ""},
+        PageCase{"BreaksOffBeforeItsEnd",
+                 [](LoopbackConnection& connection, const std::string& page) {
+                     connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size() + 500) +
+                                     "\r\n\r\n" + page);
+                 },
+                 {},
+                 "the page broke off"},
+        PageCase{"Stalls",
+                 [](LoopbackConnection& connection, const std::string& page) {
+                     connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size() + 500) +
+                                     "\r\n\r\n" + page);
+                     connection.WaitForHangUp();
+                 },
+                 {"--timeout", "1"},
+                 "the page did not arrive whole within 1 s"},
+        PageCase{"Trickles",
+                 [](LoopbackConnection& connection, const std::string& page) {
+                     connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n");
+                     // Until the program gives up and hangs up.
+                     for (const char c : page) {
+                         if (!connection.Send(std::string(1, c))) return;
+                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                     }
+                 },
+                 {"--timeout", "1"},
+                 "the page did not arrive whole within 1 s"},
+        PageCase{"LargerThanTheLimit",
+                 [](LoopbackConnection& connection, const std::string& page) {
+                     connection.Send(HttpResponse("200 OK", "", page + std::string((64 << 20) + 1, ' ')));
+                 },
+                 {"-j", "2"},
+                 "the page is larger than 64 MiB"}),
+    [](const auto& info) { return std::string(info.param.test); });
 
 // --- usage, help, version, language ---
 

@@ -1,9 +1,7 @@
-// The command line's text forms: JSON strings, file names and response
-// headers.
+// The command line's text forms: JSON strings and file names.
 #include <gtest/gtest.h>
 
 #include "cli/file_names.h"
-#include "cli/http_headers.h"
 #include "cli/json.h"
 
 namespace {
@@ -69,18 +67,16 @@ TEST(FileNames, TakeTheExtensionOfTheLinksPath) {
         EXPECT_EQ(ExtensionOf(address, ".mp3"), expected) << address;
 }
 
-TEST(ResponseHeaders, GiveStatusLengthAndRange) {
-    const std::string headers =
-        "HTTP/1.1 206 Partial Content\r\ncontent-LENGTH: 200\r\nContent-Range: bytes 100-299/300\r\n";
-    EXPECT_EQ(ResponseStatus(headers), 206);
-    EXPECT_EQ(HeaderNumber(headers, "Content-Length"), 200);
-    EXPECT_EQ(RangeStart(headers), 100);
-    EXPECT_EQ(ResponseStatus(std::string(5000, ' ')), 0);
-    EXPECT_EQ(HeaderNumber("HTTP/1.1 200 OK\r\nContent-Length: 12x\r\n", "content-length"), std::nullopt);
-    EXPECT_EQ(RangeLength(headers), 300);
-    EXPECT_EQ(RangeStart("HTTP/1.1 416 No\r\nContent-Range: bytes */300\r\n"), std::nullopt);
-    EXPECT_EQ(RangeLength("HTTP/1.1 416 No\r\nContent-Range: bytes */300\r\n"), 300);
-    EXPECT_EQ(RangeLength("HTTP/1.1 206 OK\r\nContent-Range: bytes 0-1/*\r\n"), std::nullopt);
+TEST(FileNames, LaterChoicesAddTheSoundsIdThenANumber) {
+    const std::string page = "http://echo.example/sound/3638";
+    EXPECT_EQ(CandidateFileName("雨", page, ".mp3", 0), "雨.mp3");
+    EXPECT_EQ(CandidateFileName("雨", page, ".mp3", 1), "雨 [3638].mp3");
+    EXPECT_EQ(CandidateFileName("雨", page, ".mp3", 2), "雨 [3638] (2).mp3");
+    EXPECT_EQ(CandidateFileName("雨", "http://echo.example/", ".mp3", 1), "雨 (2).mp3");
+    // However long the name, every choice fits with its .part suffix.
+    const std::string longest = CandidateFileName(std::string(400, 'x'), page + std::string(300, '9'), ".mp3", 99);
+    EXPECT_LE(longest.size() + kPartSuffix.size(), kMaxFileNameBytes);
+    EXPECT_TRUE(longest.ends_with(" (99).mp3")) << longest;
 }
 
 }  // namespace

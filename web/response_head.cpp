@@ -1,4 +1,4 @@
-#include "cli/http_headers.h"
+#include "web/response_head.h"
 
 #include <cctype>
 #include <charconv>
@@ -27,7 +27,9 @@ std::optional<int64_t> LeadingNumber(std::string_view text) {
     return number;
 }
 
-std::optional<std::string_view> HeaderValue(std::string_view headers, std::string_view name) {
+}  // namespace
+
+std::optional<std::string_view> HeaderText(std::string_view headers, std::string_view name) {
     while (!headers.empty()) {
         const size_t end = headers.find("\r\n");
         const std::string_view line = headers.substr(0, end);
@@ -39,8 +41,6 @@ std::optional<std::string_view> HeaderValue(std::string_view headers, std::strin
     return std::nullopt;
 }
 
-}  // namespace
-
 int ResponseStatus(std::string_view headers) {
     if (!headers.starts_with("HTTP/")) return 0;
     const size_t space = headers.find(' ');
@@ -49,7 +49,7 @@ int ResponseStatus(std::string_view headers) {
 }
 
 std::optional<int64_t> HeaderNumber(std::string_view headers, std::string_view name) {
-    const std::optional<std::string_view> value = HeaderValue(headers, name);
+    const std::optional<std::string_view> value = HeaderText(headers, name);
     if (!value) return std::nullopt;
     const std::optional<int64_t> number = LeadingNumber(*value);
     const size_t digits = value->find_first_not_of("0123456789");
@@ -59,15 +59,38 @@ std::optional<int64_t> HeaderNumber(std::string_view headers, std::string_view n
 }
 
 std::optional<int64_t> RangeStart(std::string_view headers) {
-    std::optional<std::string_view> value = HeaderValue(headers, "content-range");
-    if (!value || !value->starts_with("bytes ")) return std::nullopt;
-    return LeadingNumber(TrimmedLeft(value->substr(6)));
+    const std::optional<ContentRange> range = ReadContentRange(headers);
+    return range ? range->first : std::nullopt;
 }
 
 std::optional<int64_t> RangeLength(std::string_view headers) {
-    std::optional<std::string_view> value = HeaderValue(headers, "content-range");
+    const std::optional<ContentRange> range = ReadContentRange(headers);
+    return range ? range->total : std::nullopt;
+}
+
+std::optional<ContentRange> ReadContentRange(std::string_view headers) {
+    const std::optional<std::string_view> value = HeaderText(headers, "content-range");
     if (!value || !value->starts_with("bytes ")) return std::nullopt;
-    const size_t slash = value->find('/');
+    std::string_view rest = value->substr(6);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    const size_t slash = rest.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
-    return LeadingNumber(value->substr(slash + 1));
+    const std::string_view span = rest.substr(0, slash), total = rest.substr(slash + 1);
+    // The whole text a number, or nothing.
+    const auto number = [](std::string_view text) -> std::optional<int64_t> {
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 0) return std::nullopt;
+        return value;
+    };
+    ContentRange range;
+    if (total != "*" && !(range.total = number(total))) return std::nullopt;
+    if (span == "*") return range.total ? std::optional(range) : std::nullopt;
+    const size_t dash = span.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    range.first = number(span.substr(0, dash));
+    range.last = number(span.substr(dash + 1));
+    if (!range.first || !range.last || *range.last < *range.first || (range.total && *range.last >= *range.total))
+        return std::nullopt;
+    return range;
 }
