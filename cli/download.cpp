@@ -207,7 +207,7 @@ std::string Fetch(const std::string& link, const std::string& referer, int fd, c
             progress.done = progress.resumedFrom = 0;
             continue;
         }
-        if (status >= 300) return Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status));
+        if (status >= 300) return StatusMessage(headers);
         if (status == 204) return Say(QT_TRANSLATE_NOOP("varnoke", "the server sent no content (HTTP status 204)"));
         const std::optional<std::string_view> lengthText = HeaderText(headers, "content-length");
         const std::optional<int64_t> length = HeaderNumber(headers, "content-length");

@@ -12,9 +12,23 @@
 #include "cli/messages.h"
 #include "sound/fields.h"
 #include "text/text.h"
+#include "text/transforms.h"
 #include "text/utf8.h"
 #include "web/request.h"
 #include "web/response_head.h"
+
+std::string StatusMessage(std::string_view head) {
+    const int status = ResponseStatus(head);
+    const std::string location(HeaderText(head, "location").value_or(""));
+    // The layer follows redirects: one that reaches here was refused.
+    if (status >= 300 && status < 400 && !location.empty()) {
+        const std::string lower(ToLowerCase(Text(location)).View());
+        if (lower.find("://") != std::string::npos && !lower.starts_with("http://") && !lower.starts_with("https://"))
+            return Say(QT_TRANSLATE_NOOP("varnoke", "redirect to a non-http address refused: %1"), location);
+        return Say(QT_TRANSLATE_NOOP("varnoke", "too many redirects, the last to %1"), location);
+    }
+    return Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status));
+}
 
 std::string NoResponseMessage() { return Say(QT_TRANSLATE_NOOP("varnoke", "no connection, or no answer in time")); }
 
@@ -90,8 +104,7 @@ PageOutcome ReadSoundPage(const std::string& address, std::chrono::seconds timeo
                                  std::to_string(timeout.count()))};
         return {.error = NoResponseMessage()};
     }
-    if (response.status >= 400)
-        return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(response.status))};
+    if (response.status >= 300) return {.error = StatusMessage(response.head)};
     std::string body;
     if (std::string error = ReadPageBody(response, deadline, timeout, body); !error.empty()) return {.error = error};
     // A zero byte is a byte like any other: the substitute character keeps

@@ -40,5 +40,9 @@ std::string SoundBlock(const PageSound& sound);
 // members, on one line, without the line break.
 std::string SoundJson(std::string_view address, const PageSound& sound, std::initializer_list<JsonMember> more = {});
 
+// The message for a response of status 300 or more: a redirect that was
+// refused (not to http or https) or one too many, else "HTTP status N".
+std::string StatusMessage(std::string_view head);
+
 // The message for a request that got no response at all.
 std::string NoResponseMessage();

@@ -82,6 +82,14 @@ input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
         <translation>页面在 %2 字节中的第 %1 字节处结束</translation>
     </message>
     <message>
+        <source>redirect to a non-http address refused: %1</source>
+        <translation>拒绝重定向到非 http 地址：%1</translation>
+    </message>
+    <message>
+        <source>too many redirects, the last to %1</source>
+        <translation>重定向次数过多，最后一次指向 %1</translation>
+    </message>
+    <message>
         <source>unknown option '%1'</source>
         <translation>未知选项“%1”</translation>
     </message>

@@ -828,6 +828,18 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"--timeout", "1"},
                  "the page did not arrive whole within 1 s"},
+        PageCase{"RedirectsToAFile",
+                 [](LoopbackConnection& connection, const std::string&) {
+                     connection.Send(HttpResponse("302 Found", "Location: file:///etc/passwd\r\n", ""));
+                 },
+                 {},
+                 "redirect to a non-http address refused: file:///etc/passwd"},
+        PageCase{"RedirectsForEver",
+                 [](LoopbackConnection& connection, const std::string&) {
+                     connection.Send(HttpResponse("302 Found", "Location: /page\r\n", ""));
+                 },
+                 {},
+                 "too many redirects, the last to /page"},
         PageCase{"LargerThanTheLimit",
                  [](LoopbackConnection& connection, const std::string& page) {
                      connection.Send(HttpResponse("200 OK", "", page + std::string((64 << 20) + 1, ' ')));
