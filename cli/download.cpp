@@ -166,7 +166,7 @@ void Reserve(const std::string& link, const std::string& directory, const std::f
         }
         struct stat part;
         const bool empty = fstat(fd, &part) == 0 && part.st_size == 0;
-        const FileOrigin origin = ReadOrigin(fd);
+        const FileOrigin origin = ReadOrigin(partPath);
         // Checked again under the lock: the name may have been finished
         // meanwhile. A .part of another sound keeps its progress.
         const bool taken = Taken(path, link, reservation);
@@ -191,7 +191,7 @@ std::string Fetch(const std::string& link, const std::string& referer, int fd, c
     struct stat part;
     if (fstat(fd, &part) != 0) return WriteError(partPath, errno);
     const int64_t kept = part.st_size;
-    FileOrigin origin = ReadOrigin(fd);
+    FileOrigin origin = ReadOrigin(partPath);
     bool resuming = kept > 0 && origin.link == link;
     progress.done = progress.resumedFrom = resuming ? kept : 0;
     for (;;) {
@@ -232,7 +232,7 @@ std::string Fetch(const std::string& link, const std::string& referer, int fd, c
         // The whole body: recorded before it arrives, so that a break can be
         // resumed; what the file held is replaced only as the body passes it.
         origin = {.link = link, .validator = Validator(headers)};
-        WriteOrigin(fd, origin);
+        WriteOrigin(partPath, fd, origin);
         progress.done = progress.resumedFrom = 0;
         progress.total = length;
         std::string error = CopyBody(sent, fd, partPath, kept, progress);
@@ -262,8 +262,12 @@ DownloadOutcome DownloadFile(const std::string& address, const std::string& refe
     FileProgress progress{.name = reservation.name};
     std::string error = Fetch(address, referer, reservation.fd, partPath, progress);
     if (!error.empty()) return {.error = std::move(error), .fileName = reservation.name};
-    if (renameat2(AT_FDCWD, partPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+    // The .part's lock keeps every other writer of this name away; a file
+    // system that cannot refuse to replace takes a plain rename.
+    if (renameat2(AT_FDCWD, partPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0 &&
+        (errno != EINVAL || rename(partPath.c_str(), path.c_str()) != 0))
         return {.error = WriteError(path, errno), .fileName = reservation.name};
+    MoveOrigin(partPath, path);
     FinishProgress(progress);
     return {.fileName = reservation.name};
 }

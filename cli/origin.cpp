@@ -1,8 +1,14 @@
 #include "cli/origin.h"
 
+#include <fcntl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
-#include <functional>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+#include "runtime/files.h"
 
 namespace {
 
@@ -11,35 +17,53 @@ constexpr const char* kValidatorAttribute = "user.varnoke.validator";
 // Links and validators longer than this are not recorded: no resume then.
 constexpr size_t kLongestValue = 8192;
 
-// The attribute through `get` (a path's or a descriptor's), empty when missing.
-std::string Attribute(const std::function<ssize_t(const char*, void*, size_t)>& get, const char* name) {
+std::string Attribute(const std::string& path, const char* name) {
     std::string value(kLongestValue, '\0');
-    const ssize_t length = get(name, value.data(), value.size());
+    const ssize_t length = lgetxattr(path.c_str(), name, value.data(), value.size());
     value.resize(length > 0 ? size_t(length) : 0);
     return value;
 }
 
-FileOrigin Origin(const std::function<ssize_t(const char*, void*, size_t)>& get) {
-    return {Attribute(get, kLinkAttribute), Attribute(get, kValidatorAttribute)};
+// ".NAME.origin" in the file's directory.
+std::string SidePath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, name) + "." + path.substr(name) + ".origin";
+}
+
+bool WriteSideFile(const std::string& path, const FileOrigin& origin) {
+    const std::string side = SidePath(path), written = side + ".new";
+    const int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool whole = WriteAll(fd, origin.link + "\n" + origin.validator + "\n");
+    return close(fd) == 0 && whole && rename(written.c_str(), side.c_str()) == 0;
 }
 
 }  // namespace
 
 FileOrigin ReadOrigin(const std::string& path) {
-    return Origin(
-        [&path](const char* name, void* value, size_t size) { return lgetxattr(path.c_str(), name, value, size); });
+    FileOrigin origin{Attribute(path, kLinkAttribute), Attribute(path, kValidatorAttribute)};
+    if (!origin.link.empty()) return origin;
+    std::ifstream side(SidePath(path));
+    std::getline(side, origin.link);
+    std::getline(side, origin.validator);
+    return origin;
 }
 
-FileOrigin ReadOrigin(int fd) {
-    return Origin([fd](const char* name, void* value, size_t size) { return fgetxattr(fd, name, value, size); });
-}
-
-bool WriteOrigin(int fd, const FileOrigin& origin) {
-    if (origin.link.size() > kLongestValue || origin.validator.size() > kLongestValue) return false;
-    if (fsetxattr(fd, kLinkAttribute, origin.link.data(), origin.link.size(), 0) != 0) return false;
+bool WriteOrigin(const std::string& path, int fd, const FileOrigin& origin) {
+    if (origin.link.size() > kLongestValue || origin.validator.size() > kLongestValue ||
+        origin.link.find('\n') != std::string::npos || origin.validator.find('\n') != std::string::npos)
+        return false;
+    if (fsetxattr(fd, kLinkAttribute, origin.link.data(), origin.link.size(), 0) != 0)
+        return (errno == ENOTSUP || errno == EPERM) && WriteSideFile(path, origin);
     if (origin.validator.empty()) {
         fremovexattr(fd, kValidatorAttribute);
         return true;
     }
     return fsetxattr(fd, kValidatorAttribute, origin.validator.data(), origin.validator.size(), 0) == 0;
+}
+
+void MoveOrigin(const std::string& from, const std::string& to) {
+    // Attributes move with the file itself; only a file beside it needs a rename.
+    rename(SidePath(from).c_str(), SidePath(to).c_str());
 }

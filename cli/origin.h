@@ -1,10 +1,12 @@
-// Where a downloaded file came from, kept on the file itself: the link in
-// the freedesktop attribute "user.xdg.origin.url" that browsers and download
+// Where a downloaded file came from, kept with the file: the link in the
+// freedesktop attribute "user.xdg.origin.url" that browsers and download
 // tools use, and the response's validator (its ETag, else its
-// Last-Modified) in "user.varnoke.validator". Renaming the file keeps them.
+// Last-Modified) in "user.varnoke.validator". On a file system without
+// extended attributes (FAT, exFAT) both go to a hidden file beside it,
+// ".NAME.origin", which MoveOrigin carries along when the file is renamed.
 //
-//   WriteOrigin(fd, {.link = "http://cdn.example/1.mp3", .validator = "\"v1\""});
-//   ReadOrigin("out/雨.mp3").link == "http://cdn.example/1.mp3"
+//   WriteOrigin("out/雨.mp3.part", fd, {.link = "http://cdn.example/1.mp3", .validator = "\"v1\""});
+//   ReadOrigin("out/雨.mp3.part").link == "http://cdn.example/1.mp3"
 #pragma once
 
 #include <string>
@@ -14,11 +16,12 @@ struct FileOrigin {
     std::string validator{};  // empty: the server gave none
 };
 
-// What the file records; empty fields for what it does not, and for a file
-// system without extended attributes.
+// What the file at the path records; empty fields for what it does not.
 FileOrigin ReadOrigin(const std::string& path);
-FileOrigin ReadOrigin(int fd);
 
-// Records the origin on the open file; false when the file system keeps no
-// extended attributes (errno tells why).
-bool WriteOrigin(int fd, const FileOrigin& origin);
+// Records the origin of the file at the path, open as `fd`; false when
+// neither the attributes nor the file beside it could be written.
+bool WriteOrigin(const std::string& path, int fd, const FileOrigin& origin);
+
+// Carries the record along after the file was renamed from `from` to `to`.
+void MoveOrigin(const std::string& from, const std::string& to);

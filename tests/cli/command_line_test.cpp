@@ -678,6 +678,29 @@ INSTANTIATE_TEST_SUITE_P(
                    0, kOtherVersion, "", ""}),
     [](const auto& info) { return std::string(info.param.test); });
 
+TEST_F(CommandLine, WithoutExtendedAttributesTheOriginGoesBesideTheFile) {
+    // A file system without extended attributes (ramfs), mounted in a user
+    // and mount namespace of the test's own: two runs, the second finding
+    // the first's file as its own.
+    if (RunChild({.arguments = {"/usr/bin/unshare", "-Urm", "/bin/true"}}).exitCode != 0)
+        GTEST_SKIP() << "no user namespaces here";
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "1", "", "雨"));
+    site.Serve("/s/1.mp3", "sound");
+    const std::string script =
+        "mount -t ramfs none \"$0\" && cd \"$0\" && \"$1\" get \"$2\" >/dev/null && \"$1\" get \"$2\" >/dev/null && ls "
+        "-A && cat 雨.mp3 "
+        "\".雨.mp3.origin\"";
+    const ChildResult result =
+        RunChild({.arguments = {"/usr/bin/unshare", "-Urm", "/bin/sh", "-c", script, out_.Path().string(),
+                                VARNOKE_EXECUTABLE, site.Address("/sound/1")},
+                  .environment = {{"XDG_DATA_HOME", (home_.Path() / "data").string()}}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "雨.mp3 is already there; skipped\n");
+    EXPECT_EQ(result.out, ".雨.mp3.origin\n雨.mp3\nsound" + site.Address("/s/1.mp3") + "\n\n");
+    EXPECT_EQ(site.RequestsFor("/s/1.mp3").size(), 1u);
+}
+
 TEST_F(CommandLine, SoundsOfOneNameNeverShareAFile) {
     // Two pages name their different sounds alike, in one run, in two runs
     // and two at once with slow bodies; the cover takes the sound's extension.
