@@ -10,6 +10,7 @@
 
 #include "cli/json.h"
 #include "cli/messages.h"
+#include "platform/wininet.h"
 #include "sound/fields.h"
 #include "text/text.h"
 #include "text/transforms.h"
@@ -28,6 +29,13 @@ std::string StatusMessage(std::string_view head) {
         return Say(QT_TRANSLATE_NOOP("varnoke", "too many redirects, the last to %1"), location);
     }
     return Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status));
+}
+
+std::string FailureMessage() {
+    const RequestFailure failure = LastRequestFailure();
+    if (failure.error == ERROR_HTTP_INVALID_SERVER_RESPONSE)
+        return Say(QT_TRANSLATE_NOOP("varnoke", "the server's answer is malformed: %1"), failure.description);
+    return NoResponseMessage();
 }
 
 std::string NoResponseMessage() { return Say(QT_TRANSLATE_NOOP("varnoke", "no connection, or no answer in time")); }
@@ -75,6 +83,9 @@ std::string ReadPageBody(const WebResponse& response, const Deadline& deadline, 
             if (deadline.Passed())
                 return Say(QT_TRANSLATE_NOOP("varnoke", "the page did not arrive whole within %1 s"),
                            std::to_string(limit.count()));
+            const RequestFailure failure = LastRequestFailure();
+            if (failure.error == ERROR_HTTP_INVALID_SERVER_RESPONSE)
+                return Say(QT_TRANSLATE_NOOP("varnoke", "the server's answer is malformed: %1"), failure.description);
             return Say(QT_TRANSLATE_NOOP("varnoke", "the page broke off (connection lost or time-out)"));
         }
         if (body.size() > kMaxPageBytes)
@@ -102,7 +113,7 @@ PageOutcome ReadSoundPage(const std::string& address, std::chrono::seconds timeo
         if (deadline.Passed())
             return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "the page did not arrive whole within %1 s"),
                                  std::to_string(timeout.count()))};
-        return {.error = NoResponseMessage()};
+        return {.error = FailureMessage()};
     }
     if (response.status >= 300) return {.error = StatusMessage(response.head)};
     std::string body;

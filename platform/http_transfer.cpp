@@ -202,6 +202,39 @@ std::unique_ptr<Transfer> NewTransfer(const Session& session, std::string verb, 
     return transfer;
 }
 
+namespace {
+
+thread_local TransferFailure lastFailure;
+
+uint32_t ErrorCode(CURLcode result) {
+    switch (result) {
+        case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return ERROR_INTERNET_NAME_NOT_RESOLVED;
+        case CURLE_ABORTED_BY_CALLBACK: return ERROR_INTERNET_OPERATION_CANCELLED;
+        case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_UNSUPPORTED_PROTOCOL: return ERROR_HTTP_REDIRECT_FAILED;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION: return ERROR_INTERNET_SECURE_FAILURE;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+        case CURLE_HTTP2: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+        default: return ERROR_INTERNET_CONNECTION_RESET;
+    }
+}
+
+// Records why the transfer failed; returns false for the caller to pass on.
+bool Failed(const Transfer& transfer) {
+    const CURLcode result = transfer.result != CURLE_OK ? transfer.result : CURLE_RECV_ERROR;
+    lastFailure = {ErrorCode(result), curl_easy_strerror(result)};
+    return false;
+}
+
+}  // namespace
+
+const TransferFailure& LastTransferFailure() { return lastFailure; }
+
 bool SendTransfer(Transfer& transfer, std::string_view headerBlock, const void* body, uint32_t bodyLength) {
     for (const std::string& line : RequestHeaderLines(headerBlock))
         transfer.headerLines = curl_slist_append(transfer.headerLines, line.c_str());
@@ -212,7 +245,7 @@ bool SendTransfer(Transfer& transfer, std::string_view headerBlock, const void* 
         for (const auto& [identity, line] : transfer.cookiesHandedOut)
             curl_easy_setopt(transfer.easy, CURLOPT_COOKIELIST, line.c_str());
     }
-    if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK) return false;
+    if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK) return Failed(transfer);
     transfer.sent = true;
     RunUntilBodyOrEnd(transfer);
     // The response heads that arrived, redirects included, have been read:
@@ -223,20 +256,20 @@ bool SendTransfer(Transfer& transfer, std::string_view headerBlock, const void* 
         TakeBackCookies(transfer.cookiesHandedOut, held);
         curl_slist_free_all(held);
     }
-    return transfer.headerBlockComplete;
+    return transfer.headerBlockComplete || Failed(transfer);
 }
 
 bool ReadTransfer(Transfer& transfer, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead) {
     if (transfer.abandoned) {
         Abandon(transfer);
-        return false;
+        return Failed(transfer);
     }
     if (transfer.Unread() == 0) RunUntilBodyOrEnd(transfer);
     const size_t count = std::min<size_t>(bytesToRead, transfer.Unread());
     if (count > 0) std::memcpy(buffer, transfer.piece.data() + transfer.pieceRead, count);
     transfer.pieceRead += count;
     *bytesRead = uint32_t(count);
-    return count > 0 || transfer.result == CURLE_OK;
+    return count > 0 || transfer.result == CURLE_OK || Failed(transfer);
 }
 
 void AbandonTransfer(Transfer& transfer) {

@@ -90,6 +90,14 @@ bool SendTransfer(Transfer& transfer, std::string_view headerBlock, const void* 
 // are waiting; false when none came and the transfer failed.
 bool ReadTransfer(Transfer& transfer, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead);
 
+// Why the calling thread's last SendTransfer or ReadTransfer that failed did
+// so: an ERROR_ code of wininet.h and libcurl's description.
+struct TransferFailure {
+    uint32_t error = 0;
+    std::string description{};
+};
+const TransferFailure& LastTransferFailure();
+
 // Makes a transfer blocked in SendTransfer or ReadTransfer on another thread
 // return soon, and every later call at once.
 void AbandonTransfer(Transfer& transfer);

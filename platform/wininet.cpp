@@ -7,6 +7,7 @@
 // its abandoned flag, which any thread may set.
 #include "platform/wininet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -151,5 +152,18 @@ int32_t InternetCloseHandle(HINTERNET handle) {
         if (live.handles.erase(found) == 0) return 0;
     }
     delete found;
+    return 1;
+}
+
+int32_t InternetGetLastResponseInfoA(uint32_t* error, char* buffer, uint32_t* bufferLength) {
+    const TransferFailure& failure = LastTransferFailure();
+    if (error != nullptr) *error = failure.error;
+    if (bufferLength == nullptr) return 1;
+    if (buffer != nullptr && *bufferLength > 0) {
+        const size_t copied = std::min<size_t>(failure.description.size(), *bufferLength - 1);
+        std::memcpy(buffer, failure.description.data(), copied);
+        buffer[copied] = '\0';
+    }
+    *bufferLength = uint32_t(failure.description.size());
     return 1;
 }

@@ -1,7 +1,7 @@
 // The program's own HTTP layer, standing in for the Windows internet library
-// under the name "wininet.dll". Eight operations over opaque handles; a null
-// handle means failure. Reached only through the import table's entries 1-8
-// and 13. Its notation rules are in platform/http_notation.h.
+// under the name "wininet.dll". Nine operations over opaque handles; a null
+// handle means failure. Reached only through the import table's entries 1-8,
+// 13 and 14. Its notation rules are in platform/http_notation.h.
 //
 //   HINTERNET root = InternetOpenA("agent", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
 //   HINTERNET connection = InternetConnectA(root, "example.org", 80, nullptr, nullptr,
@@ -42,6 +42,17 @@ inline constexpr uint32_t INTERNET_OPEN_TYPE_DIRECT = 1;
 inline constexpr uint32_t INTERNET_OPEN_TYPE_PROXY = 3;
 inline constexpr uint32_t INTERNET_SERVICE_HTTP = 3;
 inline constexpr uint32_t HTTP_QUERY_RAW_HEADERS_CRLF = 22;
+
+// Why the calling thread's last failed send or read failed
+// (InternetGetLastResponseInfoA).
+inline constexpr uint32_t ERROR_INTERNET_TIMEOUT = 12002;
+inline constexpr uint32_t ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+inline constexpr uint32_t ERROR_INTERNET_OPERATION_CANCELLED = 12017;
+inline constexpr uint32_t ERROR_INTERNET_CANNOT_CONNECT = 12029;
+inline constexpr uint32_t ERROR_INTERNET_CONNECTION_RESET = 12031;
+inline constexpr uint32_t ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
+inline constexpr uint32_t ERROR_HTTP_REDIRECT_FAILED = 12156;
+inline constexpr uint32_t ERROR_INTERNET_SECURE_FAILURE = 12175;
 
 inline constexpr uint32_t INTERNET_FLAG_RELOAD = 0x80000000;
 inline constexpr uint32_t INTERNET_FLAG_NEED_FILE = 0x00000010;
@@ -114,3 +125,9 @@ int32_t InternetAbandonRequest(HINTERNET request);
 
 // Closes a root, connection or request handle; a null handle is ignored.
 int32_t InternetCloseHandle(HINTERNET handle);
+
+// Why the calling thread's last HttpSendRequestA or InternetReadFile that
+// failed did so: one of the ERROR_ codes above (0 when none failed yet) and
+// a description for people, copied NUL-terminated into the buffer as far as
+// it fits; *bufferLength becomes the description's length. Nonzero always.
+int32_t InternetGetLastResponseInfoA(uint32_t* error, char* buffer, uint32_t* bufferLength);

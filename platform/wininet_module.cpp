@@ -11,10 +11,15 @@ namespace {
 void* Exported(auto function) { return reinterpret_cast<void*>(function); }
 
 const BuiltinExport kExports[] = {
-    {"InternetOpenA", Exported(&InternetOpenA)},       {"InternetCloseHandle", Exported(&InternetCloseHandle)},
-    {"InternetConnectA", Exported(&InternetConnectA)}, {"HttpOpenRequestA", Exported(&HttpOpenRequestA)},
-    {"HttpSendRequestA", Exported(&HttpSendRequestA)}, {"InternetReadFile", Exported(&InternetReadFile)},
-    {"HttpQueryInfoA", Exported(&HttpQueryInfoA)},     {"InternetAbandonRequest", Exported(&InternetAbandonRequest)},
+    {"InternetOpenA", Exported(&InternetOpenA)},
+    {"InternetCloseHandle", Exported(&InternetCloseHandle)},
+    {"InternetConnectA", Exported(&InternetConnectA)},
+    {"HttpOpenRequestA", Exported(&HttpOpenRequestA)},
+    {"HttpSendRequestA", Exported(&HttpSendRequestA)},
+    {"InternetReadFile", Exported(&InternetReadFile)},
+    {"HttpQueryInfoA", Exported(&HttpQueryInfoA)},
+    {"InternetAbandonRequest", Exported(&InternetAbandonRequest)},
+    {"InternetGetLastResponseInfoA", Exported(&InternetGetLastResponseInfoA)},
 };
 
 }  // namespace

@@ -30,7 +30,9 @@ enum LibraryEntry : int {
     kSkinH_AdjustAero = 12,
     // The HTTP layer's own: another thread ends a fetch's blocked call.
     kInternetAbandonRequest = 13,
-    kLibraryEntryCount = 14,
+    // Why the calling thread's last request failed.
+    kInternetGetLastResponseInfoA = 14,
+    kLibraryEntryCount = 15,
 };
 
 struct LibraryFunction {
@@ -54,4 +56,5 @@ inline constexpr std::array<LibraryFunction, kLibraryEntryCount> kLibraryFunctio
     {"jedata.dll", "SkinH_AdjustHSV"},
     {"jedata.dll", "SkinH_AdjustAero"},
     {"wininet.dll", "InternetAbandonRequest"},
+    {"wininet.dll", "InternetGetLastResponseInfoA"},
 }};

@@ -1,5 +1,7 @@
 #include "web/request.h"
 
+#include <algorithm>
+
 #include "platform/wininet.h"
 #include "runtime/library.h"
 #include "web/response_head.h"
@@ -58,4 +60,14 @@ bool ReadBody(const WebResponse& response, char* buffer, uint32_t size, uint32_t
     count = 0;
     return BoundFunction<decltype(InternetReadFile)>(kInternetReadFile)(response.request.get(), buffer, size, &count) !=
            0;
+}
+
+RequestFailure LastRequestFailure() {
+    RequestFailure failure;
+    char description[256];
+    uint32_t length = sizeof description;
+    BoundFunction<decltype(InternetGetLastResponseInfoA)>(kInternetGetLastResponseInfoA)(&failure.error, description,
+                                                                                         &length);
+    failure.description.assign(description, std::min<size_t>(length, sizeof description - 1));
+    return failure;
 }

@@ -40,3 +40,11 @@ WebResponse SendGet(const std::string& address, const GetRequest& get);
 // Reads up to `size` body bytes into `buffer`, `count` of them; count 0 and
 // true at the body's end, false when the transfer failed.
 bool ReadBody(const WebResponse& response, char* buffer, uint32_t size, uint32_t& count);
+
+// Why this thread's last request that got no response, or whose body
+// failed, did so: the layer's ERROR_ code and its description.
+struct RequestFailure {
+    uint32_t error = 0;
+    std::string description{};
+};
+RequestFailure LastRequestFailure();

@@ -59,19 +59,6 @@ std::string Body(size_t size) {
     return body;
 }
 
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 class CommandLine : public ::testing::Test {
    protected:
     ChildResult Run(std::vector<std::string> arguments, std::string input = {},
@@ -125,7 +112,7 @@ TEST_P(InfoCases, PrintsWhatEachAddressGave) {
     site.Serve("/sound/2", SoundPage("http://cdn.example/s/2.mp3", "00:48", "", "雨"));
     site.Serve("/nolink", "<html><h1 class=\"s_name\"  title=\"无\">无</h1></html>");
     const std::string origin = site.Address("");
-    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) arguments.push_back(Expand(argument, origin, closed));
 
@@ -863,6 +850,12 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  "too many redirects, the last to /page"},
+        PageCase{"NegativeLength",
+                 [](LoopbackConnection& connection, const std::string& page) {
+                     connection.Send("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n" + page);
+                 },
+                 {},
+                 "the server's answer is malformed: "},
         PageCase{"LargerThanTheLimit",
                  [](LoopbackConnection& connection, const std::string& page) {
                      connection.Send(HttpResponse("200 OK", "", page + std::string((64 << 20) + 1, ' ')));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/loopback_server.h"
@@ -68,6 +69,36 @@ TEST(HttpLayer, RefusesHandlesItDidNotGiveOutOrHasClosed) {
     EXPECT_EQ(HttpOpenRequestA(direct.get(), "GET", "/", "HTTP/1.1", nullptr, nullptr, 0, 0), nullptr);
     EXPECT_EQ(InternetOpenA("a", INTERNET_OPEN_TYPE_PROXY, "", nullptr, 0), nullptr);
     EXPECT_EQ(InternetOpenA("a", 0, nullptr, nullptr, 0), nullptr);
+}
+
+TEST(HttpLayer, AFailedSendOrReadSaysWhyOnItsThread) {
+    const auto why = [](uint32_t room = 256) {
+        uint32_t error = 0, length = room;
+        std::string description(room, 'x');
+        EXPECT_EQ(InternetGetLastResponseInfoA(&error, description.data(), &length), 1);
+        return std::pair{error, description.substr(0, std::min(length, room ? room - 1 : 0))};
+    };
+    Handle root = OpenDirect();
+    const LoopbackServer malformed(
+        LoopbackServer::Replying(std::string("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nbody")));
+    Handle request = Request(root.get(), malformed.Port(), "/");
+    EXPECT_EQ(HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0), 0);
+    const auto [error, description] = why();
+    EXPECT_EQ(error, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    EXPECT_FALSE(description.empty());
+    // A short buffer takes what fits, ended by NUL.
+    EXPECT_EQ(why(5).second.size(), 4u);
+
+    // Another thread's failure is its own.
+    std::thread([] {
+        uint32_t error = 1, length = 0;
+        InternetGetLastResponseInfoA(&error, nullptr, &length);
+        EXPECT_EQ(error, 0u);
+    }).join();
+
+    Handle refused = Request(root.get(), ClosedLoopbackPort(), "/");
+    EXPECT_EQ(HttpSendRequestA(refused.get(), nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(why().first, ERROR_INTERNET_CANNOT_CONNECT);
 }
 
 TEST(HttpLayer, ClosingTheParentsFirstLeavesTheRequestWorking) {

@@ -96,6 +96,9 @@ class LoopbackServer {
 // "\r\n"), Content-Length and "Connection: close", then the body.
 std::string HttpResponse(std::string_view status, std::string_view headerLines, std::string_view body);
 
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedLoopbackPort();
+
 // The cookies of a Cookie line's value ("a=1; b=2") by name; a name sent
 // twice has the value "twice".
 std::map<std::string, std::string> CookiesByName(std::string_view cookies);
