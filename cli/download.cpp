@@ -71,6 +71,7 @@ WebResponse SendRequest(const std::string& address, const std::string& referer, 
 std::string CopyBody(const WebResponse& response, int fd, const std::string& partPath, int64_t kept,
                      FileProgress& progress) {
     std::vector<char> buffer(kWritePiece), held;
+    StallWatch watch(progress);
     for (bool ended = false; !ended;) {
         uint32_t filled = 0;
         bool broke = false;
@@ -80,6 +81,11 @@ std::string CopyBody(const WebResponse& response, int fd, const std::string& par
             broke = !ReadBody(response, buffer.data() + filled, kWritePiece - filled, count);
             filled += count;
             ended = broke || count == 0;
+            // Shown as it arrives, before it is written.
+            FileProgress arrived = progress;
+            arrived.done += filled;
+            watch.Update(arrived);
+            ShowProgress(arrived);
         }
         std::string_view piece(buffer.data(), filled);
         // What the file already holds, as long as the body repeats it.
@@ -102,7 +108,6 @@ std::string CopyBody(const WebResponse& response, int fd, const std::string& par
             progress.done += int64_t(piece.size());
             kept = std::max(kept, progress.done);
         }
-        ShowProgress(progress);
         if (broke) {
             if (LastRequestFailure().error == ERROR_HTTP_INVALID_SERVER_RESPONSE) return FailureMessage();
             return Say(QT_TRANSLATE_NOOP("varnoke", "the transfer broke off (connection lost or time-out)"));

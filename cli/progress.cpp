@@ -39,7 +39,7 @@ std::string Duration(int64_t seconds) {
     return text;
 }
 
-std::string ProgressLine(const FileProgress& progress) {
+std::string ProgressLine(const FileProgress& progress, bool stalled) {
     std::string line = "\r" + std::string(Utf8Prefix(progress.name, kShownNameBytes)) + "  " + ByteCount(progress.done);
     if (progress.total) {
         line += " / " + ByteCount(*progress.total);
@@ -47,7 +47,9 @@ std::string ProgressLine(const FileProgress& progress) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - progress.started).count();
     const double rate = seconds > 0 ? double(progress.done - progress.resumedFrom) / seconds : 0;
-    if (rate > 0) {
+    if (stalled) {
+        line += "  0 B/s  " + Say(QT_TRANSLATE_NOOP("varnoke", "stalled"));
+    } else if (rate > 0) {
         line += "  " + ByteCount(int64_t(rate)) + "/s";
         if (progress.total && *progress.total > progress.done)
             line += "  " + Say(QT_TRANSLATE_NOOP("varnoke", "%1 left"),
@@ -56,10 +58,10 @@ std::string ProgressLine(const FileProgress& progress) {
     return line + "\x1b[K";
 }
 
-void Draw(const FileProgress& progress, bool finished) {
+void Draw(const FileProgress& progress, bool finished, bool stalled = false) {
     const std::lock_guard lock(StderrMutex());
     if (!finished && Clock::now() - lastDrawn < kRedrawInterval) return;
-    WriteStderr(ProgressLine(progress) + (finished ? "\n" : ""));
+    WriteStderr(ProgressLine(progress, stalled) + (finished ? "\n" : ""));
     lineDrawn = !finished;
     lastDrawn = Clock::now();
 }
@@ -74,6 +76,19 @@ void ShowProgress(const FileProgress& progress) {
 
 void FinishProgress(const FileProgress& progress) {
     if (progressOn) Draw(progress, true);
+}
+
+StallWatch::StallWatch(const FileProgress& progress)
+    : latest_(progress), lastMoved_(Clock::now()), watch_([this](std::stop_token stop) {
+          std::unique_lock lock(mutex_);
+          while (!wake_.wait_for(lock, stop, kRedrawInterval * 5, [] { return false; }) && !stop.stop_requested())
+              if (progressOn && Clock::now() - lastMoved_ >= kStallShown) Draw(latest_, false, true);
+      }) {}
+
+void StallWatch::Update(const FileProgress& progress) {
+    const std::lock_guard lock(mutex_);
+    if (progress.done != latest_.done) lastMoved_ = Clock::now();
+    latest_ = progress;
 }
 
 void PrintToStderr(std::string_view line) {

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 struct FileProgress {
     std::string name;
@@ -30,6 +33,27 @@ void ShowProgress(const FileProgress& progress);
 
 // Draws the file's final state and ends the line.
 void FinishProgress(const FileProgress& progress);
+
+// While it lives, a thread of its own redraws the line of a download that
+// has received nothing for kStallShown: its rate 0 and "stalled", where
+// the line would otherwise stand still on the last rate.
+inline constexpr auto kStallShown = std::chrono::seconds(3);
+class StallWatch {
+   public:
+    explicit StallWatch(const FileProgress& progress);
+    StallWatch(const StallWatch&) = delete;
+    StallWatch& operator=(const StallWatch&) = delete;
+
+    // The download after its latest read.
+    void Update(const FileProgress& progress);
+
+   private:
+    std::mutex mutex_;
+    FileProgress latest_;
+    std::chrono::steady_clock::time_point lastMoved_;
+    std::condition_variable_any wake_;
+    std::jthread watch_;  // last: stopped and joined first
+};
 
 // Writes the line, with its terminal controls shown as U+FFFD (ForTerminal),
 // and a line break to standard error, first ending a progress line that is

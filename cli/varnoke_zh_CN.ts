@@ -90,6 +90,10 @@ input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
         <translation>重定向次数过多，最后一次指向 %1</translation>
     </message>
     <message>
+        <source>stalled</source>
+        <translation>停滞</translation>
+    </message>
+    <message>
         <source>unknown option '%1'</source>
         <translation>未知选项“%1”</translation>
     </message>

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "cli/progress.h"
 #include "tests/support/site.h"
 #include "tests/support/temporary_directory.h"
 
@@ -348,6 +349,30 @@ std::string TerminalControlsIn(std::string text) {
             if (rest.starts_with(bidi)) found += " bidi@" + std::to_string(i);
     }
     return found;
+}
+
+TEST_F(CommandLine, AStalledDownloadShowsAsStalled) {
+    const std::string body = Body(300000);
+    LoopbackServer server([&](LoopbackConnection& connection) {
+        const std::optional<ReceivedRequest> request = connection.ReadRequest();
+        if (!request) return;
+        if (request->Target() == "/sound/1") {
+            connection.Send(HttpResponse(
+                "200 OK", "",
+                SoundPage("http://127.0.0.1:" + std::to_string(server.Port()) + "/s/1.mp3", "1", "", "雨")));
+            return;
+        }
+        // Half the sound, nothing for longer than the line waits, the rest.
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + body.substr(0, 150000));
+        std::this_thread::sleep_for(kStallShown + std::chrono::milliseconds(1200));
+        connection.Send(body.substr(150000));
+    });
+    ChildOptions options = Options({"get", "-o", out_.Path().string(), server.Address("/sound/1")});
+    options.stderrTerminal = true;
+    const ChildResult result = Child(options).Wait();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("146 KiB / 293 KiB  50%  0 B/s  stalled\x1b[K"), std::string::npos) << result.err;
+    EXPECT_TRUE(Read(out_.Path() / "雨.mp3") == body);
 }
 
 TEST_F(CommandLine, NothingPrintedCanDriveTheTerminalOrReadAsAnotherText) {
