@@ -81,7 +81,7 @@ std::string HelpText() {
                                  "\n"
                                  "With no address, or \"-\" among them, addresses are read from standard\n"
                                  "input, one a line. Exit codes: 0 every address succeeded, 1 some failed,\n"
-                                 "2 usage error, 130 or 143 stopped by SIGINT or SIGTERM."));
+                                 "2 usage error, 130 or 143 stopped by SIGINT or SIGTERM, 255 fatal error."));
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

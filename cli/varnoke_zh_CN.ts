@@ -25,7 +25,7 @@ Without arguments, varnoke opens its window.
 
 With no address, or "-" among them, addresses are read from standard
 input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
-2 usage error, 130 or 143 stopped by SIGINT or SIGTERM.</source>
+2 usage error, 130 or 143 stopped by SIGINT or SIGTERM, 255 fatal error.</source>
         <translation>用法：varnoke info [--json] [-q] [-j N] 地址...
       varnoke get [--json] [-q] [-j N] [-o 目录] 地址...
       varnoke --help | --version
@@ -43,7 +43,7 @@ input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
   --version         显示版本
 
 没有给出地址，或地址中有“-”时，从标准输入读取地址，每行一个。
-退出码：0 全部地址成功，1 有地址失败，2 用法错误，130 或 143 被 SIGINT 或 SIGTERM 中止。</translation>
+退出码：0 全部地址成功，1 有地址失败，2 用法错误，130 或 143 被 SIGINT 或 SIGTERM 中止，255 致命错误。</translation>
     </message>
     <message>
         <source>option %1 needs a value</source>
@@ -92,6 +92,14 @@ input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
     <message>
         <source>stalled</source>
         <translation>停滞</translation>
+    </message>
+    <message>
+        <source>fatal error: %1</source>
+        <translation>致命错误：%1</translation>
+    </message>
+    <message>
+        <source>fatal error %1: %2</source>
+        <translation>致命错误 %1：%2</translation>
     </message>
     <message>
         <source>unknown option '%1'</source>

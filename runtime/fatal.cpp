@@ -11,6 +11,7 @@
 
 namespace {
 std::atomic<FatalReporter> installedReporter = nullptr;
+std::atomic<FatalReportWriter> installedWriter = nullptr;
 ShutdownRoutine shutdownSlot = nullptr;
 // The thread whose fatal error is being reported; none until the first.
 std::atomic<std::thread::id> failingThread{};
@@ -42,8 +43,12 @@ void FatalError(int code, std::string_view message) {
         for (;;) pause();
     }
     const std::string report = FatalReportText(code, message);
-    std::fwrite(report.data(), 1, report.size(), stderr);
-    std::fflush(stderr);
+    if (const FatalReportWriter writer = installedWriter.load()) {
+        writer(code, message);
+    } else {
+        std::fwrite(report.data(), 1, report.size(), stderr);
+        std::fflush(stderr);
+    }
     const FatalReporter reporter = installedReporter.load();
     if (reporter != nullptr) reporter(report);
     // Another thread may be running a bound library's code: only the main
@@ -64,6 +69,8 @@ void FatalOutOfMemory(int64_t bytesAskedFor) {
 }
 
 void SetFatalReporter(FatalReporter reporter) { installedReporter = reporter; }
+
+void SetFatalReportWriter(FatalReportWriter writer) { installedWriter = writer; }
 
 void RegisterShutdownRoutine(ShutdownRoutine routine) { shutdownSlot = routine; }
 

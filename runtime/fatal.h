@@ -1,7 +1,8 @@
 // Fatal errors and the shutdown routine slot.
 //
 // FatalError is the one way the system reports a failure it cannot carry on
-// from. It writes the report to standard error (UTF-8), hands it to the
+// from. It writes the report to standard error (UTF-8; a front end may
+// phrase it itself, SetFatalReportWriter), hands it to the
 // reporter the application installed (the message box), clears the shutdown
 // routine slot, releases every bound library and ends the process with exit
 // code -1 (255 as a parent process sees it). It never returns.
@@ -31,6 +32,12 @@ std::string FatalReportText(int code, std::string_view message);
 
 // Code 0, "分配 %d 字节内存失败!" with the number of bytes asked for.
 [[noreturn]] void FatalOutOfMemory(int64_t bytesAskedFor);
+
+// Writes a fatal error to standard error in place of the report text: for a
+// front end that speaks the user's language. Called once, before the
+// reporter.
+using FatalReportWriter = void (*)(int code, std::string_view message);
+void SetFatalReportWriter(FatalReportWriter writer);
 
 // Shows the report to the user and returns when the user has dismissed it.
 // The default reporter does nothing beyond the standard error copy.

@@ -351,6 +351,22 @@ std::string TerminalControlsIn(std::string text) {
     return found;
 }
 
+TEST_F(CommandLine, AFatalErrorIsSaidInTheUsersLanguageWithItsDocumentedCode) {
+    // The program alone, without its HTTP module: the first fetch cannot bind it.
+    const fs::path alone = home_.Path() / "varnoke";
+    fs::copy_file(VARNOKE_EXECUTABLE, alone);
+    const std::string address = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/sound/1";
+    for (const auto& [language, said] : std::vector<std::pair<std::string, std::string>>{
+             {"C.UTF-8", "varnoke: fatal error: cannot find the export InternetOpenA in the library wininet.dll\n"},
+             {"zh_CN.UTF-8", "varnoke: 致命错误：无法找到指定DLL库文件“wininet.dll”中的输出命令“InternetOpenA”\n"}}) {
+        ChildOptions options = Options({"info", address}, {}, {{"LANG", language}});
+        options.arguments[0] = alone.string();
+        const ChildResult result = Child(options).Wait();
+        EXPECT_EQ(result.exitCode, 255);
+        EXPECT_EQ(result.err, said);
+    }
+}
+
 TEST_F(CommandLine, AStalledDownloadShowsAsStalled) {
     const std::string body = Body(300000);
     LoopbackServer server([&](LoopbackConnection& connection) {
