@@ -664,6 +664,12 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"UnreadableLength", "", "",
                    [](const ReceivedRequest&, int) { return RawResponse("200 OK\r\nContent-Length: 10x", kSound); }, 1,
                    "", "", ""},
+        ServerCase{"ChunkOfAnUnreadableSize", "", "",
+                   [](const ReceivedRequest&, int) {
+                       return RawResponse("200 OK\r\nTransfer-Encoding: chunked",
+                                          "64\r\n" + kSound.substr(0, 100) + "\r\nzz\r\n" + kSound.substr(100));
+                   },
+                   1, "", kSound.substr(0, 100), ""},
         ServerCase{"NoContent", "", "", [](const ReceivedRequest&, int) { return RawResponse("204 No Content", ""); },
                    1, "", "", "204"},
         ServerCase{"EmptyBody", "", "", [](const ReceivedRequest&, int) { return HttpResponse("200 OK", "", ""); }, 1,
