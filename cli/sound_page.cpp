@@ -1,7 +1,6 @@
 #include "cli/sound_page.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -45,24 +44,79 @@ namespace {
 // Room for a page's body at each read.
 constexpr uint32_t kReadPiece = 64 * 1024;
 
-// Ends the request with `abandon` once `limit` has passed, unless it is
-// stopped first.
-class Deadline {
+// Abandons the request armed on it once its deadline has passed. Each
+// thread that reads pages keeps one, with its thread, from page to page, so
+// that a page starts no thread of its own.
+class DeadlineWatch {
    public:
-    Deadline(FetchAbandon& abandon, std::chrono::seconds limit)
-        : watch_([this, &abandon, limit](std::stop_token stop) {
-              std::mutex mutex;
-              std::condition_variable_any stopped;
-              std::unique_lock lock(mutex);
-              if (stopped.wait_for(lock, stop, limit, [] { return false; }) || stop.stop_requested()) return;
-              passed_ = true;
-              AbandonFetch(abandon);
-          }) {}
-    bool Passed() const { return passed_; }
+    DeadlineWatch() : watch_([this](std::stop_token stop) { Watch(stop); }) {}
+
+    void Arm(FetchAbandon& abandon, std::chrono::seconds limit) {
+        {
+            const std::lock_guard lock(mutex_);
+            armed_ = &abandon;
+            deadline_ = std::chrono::steady_clock::now() + limit;
+            passed_ = false;
+            ++generation_;
+        }
+        wake_.notify_one();
+    }
+    void Disarm() {
+        const std::lock_guard lock(mutex_);
+        armed_ = nullptr;
+        ++generation_;
+    }
+    // Whether the armed request was abandoned at its deadline.
+    bool Passed() {
+        const std::lock_guard lock(mutex_);
+        return passed_;
+    }
 
    private:
-    std::atomic<bool> passed_ = false;
+    void Watch(const std::stop_token& stop) {
+        std::unique_lock lock(mutex_);
+        while (!stop.stop_requested()) {
+            // Copies: the wait reads them while the lock is let go; a new
+            // arming changes the generation and ends the wait.
+            const uint64_t generation = generation_;
+            const auto deadline = deadline_;
+            const auto changed = [this, generation] { return generation_ != generation; };
+            if (armed_ == nullptr) {
+                wake_.wait(lock, stop, changed);
+            } else if (!wake_.wait_until(lock, stop, deadline, changed) && !stop.stop_requested()) {
+                passed_ = true;
+                AbandonFetch(*armed_);
+                armed_ = nullptr;
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    FetchAbandon* armed_ = nullptr;
+    std::chrono::steady_clock::time_point deadline_{};
+    bool passed_ = false;
+    uint64_t generation_ = 0;
     std::jthread watch_;  // last: stopped and joined first
+};
+
+// This thread's watch, armed while it lives.
+class Deadline {
+   public:
+    Deadline(FetchAbandon& abandon, std::chrono::seconds limit) : watch_(ThisThreadsWatch()) {
+        watch_.Arm(abandon, limit);
+    }
+    ~Deadline() { watch_.Disarm(); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    bool Passed() const { return watch_.Passed(); }
+
+   private:
+    static DeadlineWatch& ThisThreadsWatch() {
+        thread_local DeadlineWatch watch;
+        return watch;
+    }
+    DeadlineWatch& watch_;
 };
 
 // The body whole, or why not.
