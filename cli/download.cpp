@@ -18,7 +18,6 @@
 #include "cli/origin.h"
 #include "cli/progress.h"
 #include "cli/sound_page.h"
-#include "platform/wininet.h"
 #include "runtime/files.h"
 #include "text/transforms.h"
 #include "web/request.h"
@@ -108,10 +107,9 @@ std::string CopyBody(const WebResponse& response, int fd, const std::string& par
             progress.done += int64_t(piece.size());
             kept = std::max(kept, progress.done);
         }
-        if (broke) {
-            if (LastRequestFailure().error == ERROR_HTTP_INVALID_SERVER_RESPONSE) return FailureMessage();
-            return Say(QT_TRANSLATE_NOOP("varnoke", "the transfer broke off (connection lost or time-out)"));
-        }
+        if (broke)
+            return FailureMessage(
+                Say(QT_TRANSLATE_NOOP("varnoke", "the transfer broke off (connection lost or time-out)")));
     }
     // A body shorter than what the file held: the rest was the old version's.
     if (kept > progress.done && ftruncate(fd, progress.done) != 0) return WriteError(partPath, errno);
@@ -208,7 +206,7 @@ std::string Fetch(const std::string& link, const std::string& referer, int fd, c
             SendRequest(link, referer, resuming ? progress.done : 0, resuming ? origin.validator : "");
         const std::string& headers = sent.head;
         const int status = sent.status;
-        if (status == 0) return FailureMessage();
+        if (status == 0) return FailureMessage(NoResponseMessage());
         if (status == 416 && resuming) {
             // The server has nothing after the .part: it holds the whole file.
             if (RangeLength(headers) == progress.done) return {};

@@ -30,11 +30,11 @@ std::string StatusMessage(std::string_view head) {
     return Say(QT_TRANSLATE_NOOP("varnoke", "HTTP status %1"), std::to_string(status));
 }
 
-std::string FailureMessage() {
+std::string FailureMessage(std::string otherwise) {
     const RequestFailure failure = LastRequestFailure();
     if (failure.error == ERROR_HTTP_INVALID_SERVER_RESPONSE)
         return Say(QT_TRANSLATE_NOOP("varnoke", "the server's answer is malformed: %1"), failure.description);
-    return NoResponseMessage();
+    return otherwise;
 }
 
 std::string NoResponseMessage() { return Say(QT_TRANSLATE_NOOP("varnoke", "no connection, or no answer in time")); }
@@ -137,10 +137,8 @@ std::string ReadPageBody(const WebResponse& response, const Deadline& deadline, 
             if (deadline.Passed())
                 return Say(QT_TRANSLATE_NOOP("varnoke", "the page did not arrive whole within %1 s"),
                            std::to_string(limit.count()));
-            const RequestFailure failure = LastRequestFailure();
-            if (failure.error == ERROR_HTTP_INVALID_SERVER_RESPONSE)
-                return Say(QT_TRANSLATE_NOOP("varnoke", "the server's answer is malformed: %1"), failure.description);
-            return Say(QT_TRANSLATE_NOOP("varnoke", "the page broke off (connection lost or time-out)"));
+            return FailureMessage(
+                Say(QT_TRANSLATE_NOOP("varnoke", "the page broke off (connection lost or time-out)")));
         }
         if (body.size() > kMaxPageBytes)
             return Say(QT_TRANSLATE_NOOP("varnoke", "the page is larger than %1 MiB"),
@@ -167,7 +165,7 @@ PageOutcome ReadSoundPage(const std::string& address, std::chrono::seconds timeo
         if (deadline.Passed())
             return {.error = Say(QT_TRANSLATE_NOOP("varnoke", "the page did not arrive whole within %1 s"),
                                  std::to_string(timeout.count()))};
-        return {.error = FailureMessage()};
+        return {.error = FailureMessage(NoResponseMessage())};
     }
     if (response.status >= 300) return {.error = StatusMessage(response.head)};
     std::string body;

@@ -44,9 +44,9 @@ std::string SoundJson(std::string_view address, const PageSound& sound, std::ini
 // refused (not to http or https) or one too many, else "HTTP status N".
 std::string StatusMessage(std::string_view head);
 
-// The message for a request that got no response: a malformed answer says
-// so, else NoResponseMessage.
-std::string FailureMessage();
+// The message for a request that failed: a malformed answer says so, as the
+// HTTP layer tells; any other failure gives `otherwise`.
+std::string FailureMessage(std::string otherwise);
 
 // The message for a request that got no response at all.
 std::string NoResponseMessage();
