@@ -2,6 +2,10 @@
 // passes in, between a start and an end symbol.
 #include "app/embedded_files.h"
 
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
 // The assembler lines read best one to a line.
 // clang-format off
 #define VARNOKE_EMBED(symbol, path)                                       \
@@ -19,10 +23,26 @@
 VARNOKE_EMBED(SkinEngineImage, VARNOKE_SKIN_ENGINE_FILE);
 VARNOKE_EMBED(SkinFileImage, VARNOKE_SKIN_FILE);
 VARNOKE_EMBED(BannerImage, VARNOKE_BANNER_FILE);
-VARNOKE_EMBED(ProgramIconImage, VARNOKE_ICON_FILE);
+VARNOKE_EMBED(BannerImage2x, VARNOKE_BANNER_2X_FILE);
 
 QPixmap PngPixmap(std::string_view png) {
     QPixmap pixmap;
     pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG");
     return pixmap;
+}
+
+QPixmap BannerPixmap(qreal devicePixelRatio) {
+    // Below 1.5 the plain picture is the nearer one to the screen's pixels.
+    if (devicePixelRatio < 1.5) return PngPixmap(BannerImage);
+    QPixmap pixmap = PngPixmap(BannerImage2x);
+    pixmap.setDevicePixelRatio(2);
+    return pixmap;
+}
+
+QIcon ProgramIcon() {
+    // A static library's resources are registered only on request.
+    Q_INIT_RESOURCE(icons);
+    QIcon icon;
+    for (const QString& name : QDir(u":/icons"_s).entryList()) icon.addFile(u":/icons/"_s + name);
+    return icon;
 }

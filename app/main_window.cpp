@@ -47,7 +47,7 @@ QWidget* CreateMainWindow() {
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setWindowTitle(u"Varnoke - "_s + QString::fromUtf8(kMakerSite));
     address->setText(u"http://"_s + QString::fromUtf8(kEchoHost) + u"/sound/3638"_s);
-    banner->setPixmap(PngPixmap(BannerImage));
+    banner->setPixmap(BannerPixmap(window->devicePixelRatio()));
     credit->setText(QString::fromUtf8(kCreditLine));
 
     QObject::connect(parse, &QPushButton::clicked, window, [window] { ParseSoundPage(window); });

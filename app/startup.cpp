@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTranslator>
 
+#include "app/chinese.h"
 #include "app/deploy.h"
 #include "app/descriptions.h"
 #include "app/embedded_files.h"
@@ -14,9 +16,11 @@
 int RunWithWindows(int& argc, char** argv, const WindowRunOptions& options, const std::function<int()>& run) {
     PrepareListenWindow();
     QApplication application(argc, argv);
+    QTranslator qtTexts;
+    UseSimplifiedChinese(qtTexts);
     if (options.fatalErrorBox) SetFatalReporter(ShowFatalErrorBox);
     QApplication::setQuitOnLastWindowClosed(options.quitOnLastWindowClosed);
-    QApplication::setWindowIcon(PngPixmap(ProgramIconImage));
+    QApplication::setWindowIcon(ProgramIcon());
     QApplication::setDesktopFileName(QStringLiteral(VARNOKE_APP_ID));
     LoadWindowDescriptions();
     if (options.deploySkin) DeploySkin();

@@ -8,8 +8,8 @@
 
 namespace {
 
-void Fit(QWidget* window, QSize outerSize, QMargins frame, bool frameReported) {
-    window->setFixedSize(outerSize.shrunkBy(frame));
+void Centre(QWidget* window, QMargins frame, bool frameReported) {
+    const QSize outerSize = window->size().grownBy(frame);
     QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->geometry();
     const QPoint outerTopLeft(area.x() + (area.width() - outerSize.width()) / 2,
@@ -18,29 +18,55 @@ void Fit(QWidget* window, QSize outerSize, QMargins frame, bool frameReported) {
     window->move(frameReported ? outerTopLeft : outerTopLeft + QPoint(frame.left(), frame.top()));
 }
 
-// Watches a window until the window system first reports its frame.
-class FrameWatch : public QObject {
+// A Wayland compositor that maximises a surface requires the next frame
+// to fill the maximised size, and ends the client that commits another:
+// a window of fixed size cannot comply. Its surface is given up and made
+// anew, which sheds the forced state; the widgets and what they hold stay.
+void UndoForcedState(QWidget* window) {
+    const Qt::WindowStates normal = window->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        window->hide();
+        window->setWindowState(normal);
+        window->show();
+    } else {
+        window->setWindowState(normal);
+    }
+}
+
+// Watches a placed window for the window system's first report of its
+// frame, and for states forced on it.
+class FixedWindowWatch : public QObject {
    public:
-    FrameWatch(QWidget* window, QSize outerSize) : QObject(window), outerSize_(outerSize) {}
+    explicit FixedWindowWatch(QWidget* window) : QObject(window) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Move && event->type() != QEvent::Show) return false;
         auto* window = static_cast<QWidget*>(watched);
-        const QMargins frame = window->windowHandle() != nullptr ? window->windowHandle()->frameMargins() : QMargins();
-        if (frame.isNull()) return false;
-        window->removeEventFilter(this);
-        deleteLater();
-        Fit(window, outerSize_, frame, true);
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Show:
+                if (!frameSeen_ && window->windowHandle() != nullptr) {
+                    const QMargins frame = window->windowHandle()->frameMargins();
+                    frameSeen_ = !frame.isNull();
+                    if (frameSeen_) Centre(window, frame, true);
+                }
+                break;
+            case QEvent::WindowStateChange:
+                // Handled before the window paints in the forced state.
+                if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) UndoForcedState(window);
+                break;
+            default: break;
+        }
         return false;
     }
 
    private:
-    QSize outerSize_;
+    bool frameSeen_ = false;
 };
 
 }  // namespace
 
 void PlaceWindow(QWidget* window, QSize outerSize) {
-    Fit(window, outerSize, kNominalFrame, false);
-    window->installEventFilter(new FrameWatch(window, outerSize));
+    window->setFixedSize(outerSize.shrunkBy(kNominalFrame));
+    Centre(window, kNominalFrame, false);
+    window->installEventFilter(new FixedWindowWatch(window));
 }

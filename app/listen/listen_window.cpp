@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -88,6 +89,14 @@ class CloseWatch final : public QObject {
     QEventLoop& loop_;
 };
 
+// The program's main window, which the listen window belongs to: window
+// managers keep it above that window and group the two.
+QWindow* MainWindowHandle() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("MainWindow") && window->isVisible()) return window->windowHandle();
+    return nullptr;
+}
+
 }  // namespace
 
 void PrepareListenWindow() {
@@ -107,6 +116,8 @@ void OpenListenWindow() {
                            Qt::WindowCloseButtonHint);
     PlaceWindow(window.get(), kOuterSize);
     window->setWindowModality(Qt::ApplicationModal);
+    window->winId();
+    window->windowHandle()->setTransientParent(MainWindowHandle());
     // A window shortcut: Esc alone, wherever the focus is, even in the browser.
     QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window.get()), &QShortcut::activated, window.get(),
                      &QWidget::close);

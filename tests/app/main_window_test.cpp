@@ -65,6 +65,7 @@ struct SeenMessageBox {
     int buttons = 0;
     bool hasOwner = false;
     Qt::TextFormat textFormat = Qt::AutoText;
+    QString firstButtonText;
 };
 
 // False when the modal window is no message box.
@@ -78,6 +79,7 @@ bool See(QWidget* modal, SeenMessageBox& seen) {
     seen.buttons = int(box->buttons().size());
     seen.hasOwner = box->parentWidget() != nullptr;
     seen.textFormat = box->textFormat();
+    if (!box->buttons().isEmpty()) seen.firstButtonText = box->buttons().first()->text();
     return true;
 }
 
@@ -135,6 +137,13 @@ TEST_F(MainWindowTest, ShowsEveryControlWhereItsDescriptionPutsIt) {
         EXPECT_EQ(widget->focusPolicy() != Qt::NoFocus, control.takesFocus);
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             EXPECT_EQ(label->text(), control.text);
+        }
+        if (!control.text.isEmpty()) {
+            // The pixel size the layout was drawn for, in the simplified
+            // Chinese face whatever the locale.
+            const QFontInfo font(widget->font());
+            EXPECT_EQ(font.family(), u"Noto Sans CJK SC"_s);
+            EXPECT_EQ(font.pixelSize(), 12);
         }
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             EXPECT_EQ(button->text(), control.text);
@@ -320,6 +329,8 @@ TEST_F(MainWindowTest, ListenBeforeAnyLinkShowsTheMessageBoxAndOpensNothing) {
         EXPECT_EQ(seen.text, u"请输入链接地址后再进行试听！"_s);
         EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
         EXPECT_EQ(seen.buttons, 1);
+        // Qt's own text, in Chinese under any locale.
+        EXPECT_EQ(seen.firstButtonText, u"确定"_s);
         EXPECT_TRUE(parseBlocked);
         for (QWidget* topLevel : QApplication::topLevelWidgets())
             EXPECT_FALSE(topLevel->isVisible() && topLevel != window_) << topLevel->objectName().toStdString();

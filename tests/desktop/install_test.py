@@ -176,7 +176,8 @@ class DebianPackage(unittest.TestCase):
             # Debian 13's 64-bit time_t transition renamed many libraries
             # (libcurl4t64, libqt6core6t64): compare the names without it.
             names = {re.sub(r"t64$", "", dependency.split()[0]) for dependency in depends}
-            self.assertTrue({"libqt6webenginewidgets6", "libcurl4", "libqt6widgets6"} <= names, depends)
+            self.assertTrue({"libqt6webenginewidgets6", "libcurl4", "libqt6widgets6", "fonts-noto-cjk",
+                             "qt6-qpa-plugins", "qt6-wayland", "qt6-translations-l10n"} <= names, depends)
             # No conffiles and no maintainer scripts: apt remove then leaves
             # not even the package's record behind.
             self.assertEqual(re.findall(r"^ +\d+ bytes, +\d+ lines +\*? +(\S+)", info, re.MULTILINE), ["control", "md5sums"])

@@ -1,0 +1,189 @@
+// The program as users meet it on their desktops: GNOME's mutter and Xfce's
+// xfwm4 on X11, weston and mutter on Wayland, each started by the test with
+// Qt's GTK theme and a desktop font of Cantarell 11. The window system is
+// read back, the client area's geometry from the X server and the pixels
+// from a screenshot, and each caption is compared with the same control
+// shown on a bare X server.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QThread>
+
+#include <map>
+#include <optional>
+
+#include "app/embedded_files.h"
+#include "tests/desktop/desktop_session.h"
+#include "tests/support/program_driver.h"
+#include "tests/support/site.h"
+#include "tests/support/sound_page_html.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize kClientSize(464, 398);
+
+// The controls with captions, where the layout puts them in the client area.
+const std::map<QString, QRect> kCaptioned = {
+    {u"按钮1"_s, {382, 157, 72, 24}},
+    {u"按钮2"_s, {8, 373, 104, 24}},
+    {u"按钮3"_s, {352, 372, 104, 25}},
+    {u"透明标签1"_s, {132, 376, 200, 24}},
+};
+
+// The bounding box of a caption's glyphs: the dark pixels inside the
+// control's border, in the control's coordinates.
+QRect InkBox(const QImage& shot, QPoint origin, QRect control) {
+    QRect box;
+    const QRect inside = control.adjusted(2, 2, -2, -2).translated(origin);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 96) box |= QRect(x, y, 1, 1);
+    return box.translated(-origin - control.topLeft());
+}
+
+// Where the main window's client area begins on the screen: found by the
+// banner, whose picture starts three pixels left of the client area.
+std::optional<QPoint> FindClientArea(const QImage& shot) {
+    static const QImage banner = PngPixmap(BannerImage).toImage().convertToFormat(QImage::Format_RGB32);
+    constexpr int kRow = 66;
+    const auto* wanted = reinterpret_cast<const QRgb*>(banner.constScanLine(kRow)) + 3;
+    for (int y = kRow; y < shot.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x + kClientSize.width() <= shot.width(); ++x)
+            if (line[x] == wanted[0] && std::equal(wanted, wanted + kClientSize.width(), line + x, [](QRgb a, QRgb b) {
+                    return qRgb(qRed(a), qGreen(a), qBlue(a)) == (b | 0xff000000);
+                }))
+                return QPoint(x, y - kRow);
+    }
+    return std::nullopt;
+}
+
+std::optional<QPoint> WaitForClientArea(const Desktop& desktop) {
+    std::optional<QPoint> origin;
+    WaitUntil([&] { return (origin = FindClientArea(desktop.Screenshot())).has_value(); }, 30000);
+    // The window maps before every control has painted.
+    QThread::msleep(800);
+    return origin;
+}
+
+unsigned WaitForXWindow(const Desktop& desktop, const QString& name) {
+    QString found;
+    WaitUntil([&] {
+        found = desktop.XdoTool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, name}).section(u'\n', 0, 0);
+        return !found.isEmpty();
+    });
+    return found.toUInt();
+}
+
+struct Shown {
+    std::map<QString, QRect> inkBoxes;
+};
+
+Shown Read(const QImage& shot, QPoint origin) {
+    Shown shown;
+    for (const auto& [name, control] : kCaptioned) shown.inkBoxes[name] = InkBox(shot, origin, control);
+    return shown;
+}
+
+// The captions as the program shows them on a bare X server, read once.
+const Shown& OnBareX() {
+    static const Shown shown = [] {
+        Desktop desktop(Desktop::Kind::BareX);
+        QTemporaryDir data;
+        Program program(VARNOKE_EXECUTABLE, {}, {}, desktop.ProgramEnvironment() << u"XDG_DATA_HOME="_s + data.path());
+        const std::optional<QPoint> origin = WaitForClientArea(desktop);
+        return origin ? Read(desktop.Screenshot(), *origin) : Shown{};
+    }();
+    return shown;
+}
+
+void ExpectCaptionsAsOnBareX(const QImage& shot, QPoint origin) {
+    const Shown reference = OnBareX();
+    ASSERT_EQ(reference.inkBoxes.size(), kCaptioned.size());
+    for (const auto& [name, control] : kCaptioned) {
+        SCOPED_TRACE(name.toStdString());
+        const QRect ink = reference.inkBoxes.at(name);
+        // Whole on the bare server: clear of the control's edges.
+        ASSERT_TRUE(ink.isValid());
+        EXPECT_TRUE(QRect(QPoint(), control.size()).adjusted(3, 3, -3, -3).contains(ink))
+            << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        EXPECT_EQ(InkBox(shot, origin, control), ink);
+    }
+}
+
+class DesktopTest : public testing::TestWithParam<Desktop::Kind> {
+   protected:
+    void SetUp() override {
+        ASSERT_TRUE(data_.isValid());
+        ASSERT_TRUE(desktop_.Ready()) << "the desktop did not start";
+    }
+
+    std::unique_ptr<Program> Start(const QStringList& extraEnvironment = {}) {
+        return std::make_unique<Program>(VARNOKE_EXECUTABLE, QStringList(), QString(),
+                                         desktop_.ProgramEnvironment()
+                                             << u"XDG_DATA_HOME="_s + data_.path() << extraEnvironment);
+    }
+
+    QTemporaryDir data_;
+    Desktop desktop_{GetParam()};
+};
+
+std::string KindName(const testing::TestParamInfo<Desktop::Kind>& info) {
+    switch (info.param) {
+        case Desktop::Kind::MutterX11: return "MutterX11";
+        case Desktop::Kind::Xfwm4: return "Xfwm4";
+        case Desktop::Kind::Weston: return "Weston";
+        case Desktop::Kind::MutterWayland: return "MutterWayland";
+        case Desktop::Kind::BareX: break;
+    }
+    return "BareX";
+}
+
+TEST_P(DesktopTest, EveryControlAndEveryCaptionShowsWhole) {
+    const std::unique_ptr<Program> program = Start();
+    if (!desktop_.Wayland()) {
+        // The window manager frames the window; the client area keeps its
+        // size, and the frame around it is centred on the screen.
+        const unsigned window = WaitForXWindow(desktop_, kMainWindowName);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(WaitUntil([&] { return !desktop_.FrameExtents(window).isNull(); }));
+        QThread::msleep(500);
+        const QRect client = desktop_.ClientGeometry(window);
+        const QRect outer = client.marginsAdded(desktop_.FrameExtents(window));
+        EXPECT_EQ(client.size(), kClientSize);
+        EXPECT_NEAR(outer.left(), (1280 - outer.width()) / 2, 1);
+        EXPECT_NEAR(outer.top(), (1024 - outer.height()) / 2, 1);
+        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(outer));
+    }
+    const std::optional<QPoint> origin = WaitForClientArea(desktop_);
+    ASSERT_TRUE(origin) << "the banner never showed";
+    ExpectCaptionsAsOnBareX(desktop_.Screenshot(), *origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest,
+                         testing::Values(Desktop::Kind::MutterX11, Desktop::Kind::Xfwm4, Desktop::Kind::Weston,
+                                         Desktop::Kind::MutterWayland),
+                         KindName);
+
+class WaylandDesktopTest : public DesktopTest {};
+
+// Qt draws the title bar itself on these compositors; its maximise button
+// sits 15 pixels above the client area, 427 from its left edge.
+TEST_P(WaylandDesktopTest, MaximisingLeavesTheProgramRunningAndItsWindowAsItWas) {
+    const std::unique_ptr<Program> program = Start();
+    std::optional<QPoint> origin = WaitForClientArea(desktop_);
+    ASSERT_TRUE(origin);
+    desktop_.Click(*origin + QPoint(427, -15));
+    QThread::msleep(1500);
+    ASSERT_TRUE(program->Running()) << program->StandardError().toStdString();
+    origin = WaitForClientArea(desktop_);
+    ASSERT_TRUE(origin) << "the window is gone";
+    ExpectCaptionsAsOnBareX(desktop_.Screenshot(), *origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandDesktopTest,
+                         testing::Values(Desktop::Kind::Weston, Desktop::Kind::MutterWayland), KindName);
+
+}  // namespace
