@@ -5,15 +5,17 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-void UseSimplifiedChinese(QTranslator& qtTexts) {
-    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
-    // Naming the face, not only the language, keeps the simplified glyph
-    // forms under any locale: fontconfig's first CJK face is often another.
+QFont WindowFont() {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     font.setWeight(QFont::Normal);
-    // Without a class name this also drops the fonts a platform theme set
-    // for buttons, labels and edit boxes.
-    QApplication::setFont(font);
+    return font;
+}
+
+void UseSimplifiedChinese(QTranslator& qtTexts) {
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+    // A platform theme may set fonts for each kind of control anew, after
+    // this; the windows therefore set theirs too.
+    QApplication::setFont(WindowFont());
 }

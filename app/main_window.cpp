@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "app/chinese.h"
 #include "app/descriptions.h"
 #include "app/embedded_files.h"
 #include "app/listen/listen_window.h"
@@ -43,6 +44,7 @@ QWidget* CreateMainWindow() {
     }
 
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setFont(WindowFont());
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setWindowTitle(u"Varnoke - "_s + QString::fromUtf8(kMakerSite));
@@ -91,6 +93,7 @@ void ListenToSound() {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, u"信息："_s, u"请输入链接地址后再进行试听！"_s, QMessageBox::Ok);
+    box.setFont(WindowFont());
     box.exec();
 }
 

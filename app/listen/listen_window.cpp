@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/chinese.h"
 #include "app/descriptions.h"
 #include "app/listen/browser_box.h"
 #include "app/qt_text.h"
@@ -70,14 +71,28 @@ void RestoreEnabledStates(std::vector<EnabledState>& states) {
     states.clear();
 }
 
-// Closing the window gives the other windows their enabled states back,
-// before the window goes, and ends the window's message loop.
-class CloseWatch final : public QObject {
-   public:
-    CloseWatch(std::vector<EnabledState>& disabled, QEventLoop& loop) : disabled_(disabled), loop_(loop) {}
+// The program's main window, which the listen window belongs to: window
+// managers keep it above that window and group the two.
+QWindow* MainWindowHandle() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("MainWindow") && window->isVisible()) return window->windowHandle();
+    return nullptr;
+}
 
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Close) {
+// Showing the window makes it the main window's child. Closing it gives the
+// other windows their enabled states back, before the window goes, and ends
+// the window's message loop.
+class ListenWindowWatch final : public QObject {
+   public:
+    ListenWindowWatch(std::vector<EnabledState>& disabled, QEventLoop& loop) : disabled_(disabled), loop_(loop) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            // Not earlier: the browser box makes the window's native window
+            // anew while its children are shown, and the window system reads
+            // the parent when the window itself is shown, next.
+            static_cast<QWidget*>(watched)->windowHandle()->setTransientParent(MainWindowHandle());
+        } else if (event->type() == QEvent::Close) {
             RestoreEnabledStates(disabled_);
             loop_.quit();
         }
@@ -88,14 +103,6 @@ class CloseWatch final : public QObject {
     std::vector<EnabledState>& disabled_;
     QEventLoop& loop_;
 };
-
-// The program's main window, which the listen window belongs to: window
-// managers keep it above that window and group the two.
-QWindow* MainWindowHandle() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("MainWindow") && window->isVisible()) return window->windowHandle();
-    return nullptr;
-}
 
 }  // namespace
 
@@ -112,21 +119,25 @@ void OpenListenWindow() {
     const std::unique_ptr<QWidget> window(CreateWindowFromDescription("ListenWindow"));
     if (window == nullptr) return;
     ReplaceWithBrowserBox(window->findChild<QWidget*>(kBrowserBoxName));
-    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    window->setFont(WindowFont());
+    // A dialog: window systems make only dialogs transient for their parent.
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint);
     PlaceWindow(window.get(), kOuterSize);
     window->setWindowModality(Qt::ApplicationModal);
-    window->winId();
-    window->windowHandle()->setTransientParent(MainWindowHandle());
-    // A window shortcut: Esc alone, wherever the focus is, even in the browser.
-    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window.get()), &QShortcut::activated, window.get(),
-                     &QWidget::close);
+    // Esc alone, wherever the focus is: in the browser, or in the disabled
+    // main window, which a Wayland compositor gives the keyboard when it is
+    // clicked and whose own keys the modal window blocks.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window.get());
+    escape->setContext(Qt::ApplicationShortcut);
+    QObject::connect(escape, &QShortcut::activated, window.get(), &QWidget::close);
     LoadPlayer(window.get());
-    window->show();
-    std::vector<EnabledState> disabled = DisableOtherWindows(window.get());
+    std::vector<EnabledState> disabled;
     QEventLoop loop;
-    CloseWatch watch(disabled, loop);
+    ListenWindowWatch watch(disabled, loop);
     window->installEventFilter(&watch);
+    window->show();
+    disabled = DisableOtherWindows(window.get());
     loop.exec();
     window->removeEventFilter(&watch);
     RestoreEnabledStates(disabled);

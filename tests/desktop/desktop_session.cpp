@@ -18,7 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+// The screen the program sees. A compositor's output window covers that
+// much of its X server, whose screen is taller: the pointer can leave the
+// output window and enter it again, which the compositor needs to follow it.
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024, kBelowOutput = 64;
 
 template <typename Reply>
 using Owned = std::unique_ptr<Reply, decltype(&free)>;
@@ -74,7 +77,8 @@ bool Desktop::StartXServer() {
         display_ = 100 + (getpid() * 7 + attempt * 13) % 400;
         if (QFile::exists(u"/tmp/.X%1-lock"_s.arg(display_))) continue;
         xServer_.start(u"Xvfb"_s, {DisplayName(), u"-screen"_s, u"0"_s,
-                                   u"%1x%2x24"_s.arg(kScreenWidth).arg(kScreenHeight), u"-nolisten"_s, u"tcp"_s});
+                                   u"%1x%2x24"_s.arg(kScreenWidth).arg(kScreenHeight + (Wayland() ? kBelowOutput : 0)),
+                                   u"-nolisten"_s, u"tcp"_s});
         if (!xServer_.waitForStarted()) return false;
         const bool up = WaitUntil(
             [&] {
@@ -117,14 +121,20 @@ bool Desktop::StartSession() {
         case Kind::Xfwm4:
             command = {u"dbus-run-session"_s, u"--"_s, u"xfwm4"_s, u"--replace"_s, u"--compositor=off"_s};
             break;
-        case Kind::Weston:
+        case Kind::Weston: {
+            // Without its on-screen keyboard, which shows at every click
+            // into an edit box and would cover the window.
+            QFile ini(config + u"/weston.ini"_s);
+            if (!ini.open(QIODevice::WriteOnly) || ini.write("[input-method]\npath=\n") < 0) return false;
             command = {u"weston"_s,
+                       u"--config="_s + ini.fileName(),
                        u"--backend=x11-backend.so"_s,
                        u"--use-pixman"_s,
                        u"--width=%1"_s.arg(kScreenWidth),
                        u"--height=%1"_s.arg(kScreenHeight),
                        u"--socket="_s + socket};
             break;
+        }
         case Kind::MutterWayland:
             environment.insert(u"MUTTER_DEBUG_DUMMY_MODE_SPECS"_s, u"%1x%2"_s.arg(kScreenWidth).arg(kScreenHeight));
             command = {
@@ -139,9 +149,18 @@ bool Desktop::StartSession() {
     session_.start(command.takeFirst(), command);
     if (!session_.waitForStarted()) return false;
     if (Wayland()) {
-        // Up once it listens.
-        return WaitUntil(
-            [&] { return session_.state() == QProcess::Running && QFile::exists(runtime + u"/"_s + socket); }, 20000);
+        // Up once it listens. The pointer starts inside its output window,
+        // which it therefore has not seen enter: it leaves and comes back.
+        if (!WaitUntil(
+                [&] { return session_.state() == QProcess::Running && QFile::exists(runtime + u"/"_s + socket); },
+                20000))
+            return false;
+        QThread::msleep(500);
+        for (const int y : {kScreenHeight + kBelowOutput / 2, kScreenHeight - 2}) {
+            XdoTool({u"mousemove"_s, u"--sync"_s, QString::number(kScreenWidth - 2), QString::number(y)});
+            QThread::msleep(200);
+        }
+        return true;
     }
     // A window manager announces itself on the root window.
     return WaitUntil(
@@ -195,6 +214,11 @@ QMargins Desktop::FrameExtents(unsigned window) const {
     return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
+unsigned Desktop::TransientFor(unsigned window) const {
+    const std::vector<uint32_t> parent = x_->Cardinals(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
+    return parent.empty() ? 0 : parent.front();
+}
+
 QString Desktop::XdoTool(const QStringList& arguments) const {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -208,12 +232,20 @@ QString Desktop::XdoTool(const QStringList& arguments) const {
 void Desktop::Click(QPoint point) const {
     // A compositor nested on the X server follows input events only, not a
     // warped pointer: the last pixel of the way is a real motion event.
-    XdoTool({u"mousemove"_s, u"--sync"_s, QString::number(point.x() - 1), QString::number(point.y())});
-    XdoTool({u"mousemove_relative"_s, u"--sync"_s, u"1"_s, u"0"_s});
+    XdoTool({u"mousemove"_s, u"--sync"_s, QString::number(point.x() - 2), QString::number(point.y())});
+    for (int step = 0; step < 2; ++step) {
+        QThread::msleep(150);
+        XdoTool({u"mousemove_relative"_s, u"--sync"_s, u"1"_s, u"0"_s});
+    }
     QThread::msleep(250);
     XdoTool({u"mousedown"_s, u"1"_s});
     QThread::msleep(100);
     XdoTool({u"mouseup"_s, u"1"_s});
+    // Out of the way: a compositor draws the pointer into the screenshots.
+    XdoTool({u"mousemove"_s, u"--sync"_s, QString::number(kScreenWidth - 1), QString::number(kScreenHeight - 1)});
+    QThread::msleep(250);
 }
 
 void Desktop::Keys(const QStringList& keys) const { XdoTool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys); }
+
+void Desktop::Type(const QString& text) const { XdoTool({u"type"_s, u"--delay"_s, u"20"_s, text}); }

@@ -43,11 +43,14 @@ class Desktop {
     // window manager reports around it (_NET_FRAME_EXTENTS).
     QRect ClientGeometry(unsigned window) const;
     QMargins FrameExtents(unsigned window) const;
+    // The window an X window is transient for (WM_TRANSIENT_FOR); 0 if none.
+    unsigned TransientFor(unsigned window) const;
 
     // xdotool on this desktop's X server.
     QString XdoTool(const QStringList& arguments) const;
     void Click(QPoint point) const;
     void Keys(const QStringList& keys) const;
+    void Type(const QString& text) const;
 
    private:
     bool StartXServer();

@@ -162,7 +162,75 @@ TEST_P(DesktopTest, EveryControlAndEveryCaptionShowsWhole) {
     ExpectCaptionsAsOnBareX(desktop_.Screenshot(), *origin);
 }
 
+class ListenDesktopTest : public DesktopTest {};
+
+// The listen window is the main window's child for the window manager or
+// compositor, and Esc closes it even after the user clicked the disabled
+// main window, which a compositor then gives the keyboard.
+TEST_P(ListenDesktopTest, ListenWindowBelongsToTheMainWindowAndEscClosesIt) {
+    LoopbackSite site;
+    site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "00:03", "", "雨"));
+    site.Serve("/s/1.mp3", std::string(4000, 'x'));
+    const std::unique_ptr<Program> program = Start({u"WAYLAND_DEBUG=client"_s});
+    const std::optional<QPoint> origin = WaitForClientArea(desktop_);
+    ASSERT_TRUE(origin);
+    desktop_.Click(*origin + QPoint(100, 169));
+    desktop_.Keys({u"ctrl+a"_s});
+    desktop_.Type(QString::fromStdString(site.Address("/sound/1")));
+    desktop_.Click(*origin + QPoint(418, 169));
+    ASSERT_TRUE(WaitUntil([&] { return site.Requests("/sound/1") == 4; })) << "the parse never ran";
+    QThread::msleep(500);
+    desktop_.Click(*origin + QPoint(60, 385));
+
+    QString log;
+    QString listenSurface;
+    if (desktop_.Wayland()) {
+        // The client's side of the protocol, as libwayland prints it.
+        const QRegularExpression titled(uR"(xdg_toplevel@(\d+)\.set_title\("正在试听：)"_s);
+        ASSERT_TRUE(WaitUntil([&] {
+            log += program->StandardError();
+            return titled.match(log).hasMatch();
+        })) << "the listen window never opened";
+        QThread::msleep(1000);
+        log += program->StandardError();
+        listenSurface = titled.match(log).captured(1);
+        const QString mainSurface =
+            QRegularExpression(uR"(xdg_toplevel@(\d+)\.set_title\("Varnoke - )"_s).match(log).captured(1);
+        ASSERT_FALSE(mainSurface.isEmpty());
+        EXPECT_TRUE(log.contains(u"xdg_toplevel@%1.set_parent(xdg_toplevel@%2)"_s.arg(listenSurface, mainSurface)));
+    } else {
+        const unsigned mainWindow = WaitForXWindow(desktop_, kMainWindowName);
+        const unsigned listenWindow = WaitForXWindow(desktop_, u"^正在试听："_s);
+        ASSERT_NE(listenWindow, 0u) << "the listen window never opened";
+        EXPECT_EQ(desktop_.TransientFor(listenWindow), mainWindow);
+        // Its own size and place still: centred on the screen by its frame.
+        ASSERT_TRUE(WaitUntil([&] { return !desktop_.FrameExtents(listenWindow).isNull(); }));
+        QThread::msleep(300);
+        const QRect client = desktop_.ClientGeometry(listenWindow);
+        const QRect outer = client.marginsAdded(desktop_.FrameExtents(listenWindow));
+        EXPECT_EQ(client.size(), QSize(380, 52));
+        EXPECT_NEAR(outer.left(), (1280 - outer.width()) / 2, 1);
+        EXPECT_NEAR(outer.top(), (1024 - outer.height()) / 2, 1);
+    }
+
+    desktop_.Click(*origin + QPoint(200, 60));
+    desktop_.Keys({u"Escape"_s});
+    const bool closed = WaitUntil([&] {
+        if (!desktop_.Wayland())
+            return desktop_.XdoTool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^正在试听："_s}).isEmpty();
+        log += program->StandardError();
+        return log.contains(u"xdg_toplevel@%1.destroy()"_s.arg(listenSurface));
+    });
+    EXPECT_TRUE(closed) << "Esc left the listen window open";
+    EXPECT_TRUE(program->Running());
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest,
+                         testing::Values(Desktop::Kind::MutterX11, Desktop::Kind::Xfwm4, Desktop::Kind::Weston,
+                                         Desktop::Kind::MutterWayland),
+                         KindName);
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ListenDesktopTest,
                          testing::Values(Desktop::Kind::MutterX11, Desktop::Kind::Xfwm4, Desktop::Kind::Weston,
                                          Desktop::Kind::MutterWayland),
                          KindName);
@@ -176,6 +244,15 @@ TEST_P(WaylandDesktopTest, MaximisingLeavesTheProgramRunningAndItsWindowAsItWas)
     std::optional<QPoint> origin = WaitForClientArea(desktop_);
     ASSERT_TRUE(origin);
     desktop_.Click(*origin + QPoint(427, -15));
+    QThread::msleep(1500);
+    ASSERT_TRUE(program->Running()) << program->StandardError().toStdString();
+    origin = WaitForClientArea(desktop_);
+    ASSERT_TRUE(origin) << "the window is gone";
+    ExpectCaptionsAsOnBareX(desktop_.Screenshot(), *origin);
+    // The compositor's own shortcut, with the window active: clicked on its
+    // banner, which takes no focus and so calls up no on-screen keyboard.
+    desktop_.Click(*origin + QPoint(200, 60));
+    desktop_.Keys({u"super+Up"_s});
     QThread::msleep(1500);
     ASSERT_TRUE(program->Running()) << program->StandardError().toStdString();
     origin = WaitForClientArea(desktop_);
