@@ -35,7 +35,12 @@ QPixmap BannerPixmap(qreal devicePixelRatio) {
     // Below 1.5 the plain picture is the nearer one to the screen's pixels.
     if (devicePixelRatio < 1.5) return PngPixmap(BannerImage);
     QPixmap pixmap = PngPixmap(BannerImage2x);
-    pixmap.setDevicePixelRatio(2);
+    // At other ratios than 2 the double picture is brought to the screen's
+    // pixels once, smoothly: painting would scale it without smoothing.
+    if (devicePixelRatio != 2)
+        pixmap = pixmap.scaled(qRound(470 * devicePixelRatio), qRound(153 * devicePixelRatio), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
 

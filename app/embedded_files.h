@@ -25,8 +25,8 @@ extern const std::string_view BannerImage2x;
 // The picture of one of the PNG images above.
 QPixmap PngPixmap(std::string_view png);
 // The banner for a screen of `devicePixelRatio` device pixels per logical
-// pixel: from 1.5 on the picture at twice the pixels, shown at the same
-// 470 x 153.
+// pixel: from 1.5 on the picture at twice the pixels, brought to the
+// screen's pixels, shown at the same 470 x 153 (to a pixel's rounding).
 QPixmap BannerPixmap(qreal devicePixelRatio);
 // The program's icon at each size the desktop's icon theme has.
 QIcon ProgramIcon();

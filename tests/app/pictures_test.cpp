@@ -18,7 +18,7 @@ TEST(BannerPixmapTest, TakesThePictureNearestTheScreensPixelsAtTheSameSize) {
         qreal screenRatio;
         std::string_view png;
         qreal pixmapRatio;
-    } cases[] = {{1, BannerImage, 1}, {1.25, BannerImage, 1}, {1.5, BannerImage2x, 2}, {2, BannerImage2x, 2}};
+    } cases[] = {{1, BannerImage, 1}, {1.25, BannerImage, 1}, {2, BannerImage2x, 2}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.screenRatio);
         const QPixmap banner = BannerPixmap(row.screenRatio);
@@ -26,6 +26,14 @@ TEST(BannerPixmapTest, TakesThePictureNearestTheScreensPixelsAtTheSameSize) {
         EXPECT_EQ(banner.deviceIndependentSize(), QSizeF(470, 153));
         EXPECT_EQ(banner.toImage(), PngPixmap(row.png).toImage());
     }
+}
+
+// Between, one picture pixel to each screen pixel, so that painting does
+// not scale it again.
+TEST(BannerPixmapTest, AtOneAndAHalfHasOnePixelForEachScreenPixel) {
+    const QPixmap banner = BannerPixmap(1.5);
+    EXPECT_EQ(banner.devicePixelRatio(), 1.5);
+    EXPECT_EQ(banner.size(), QSize(705, 230));
 }
 
 // Each 2 x 2 block of the double picture, averaged, is the plain picture's

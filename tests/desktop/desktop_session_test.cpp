@@ -33,10 +33,10 @@ const std::map<QString, QRect> kCaptioned = {
 };
 
 // The bounding box of a caption's glyphs: the dark pixels inside the
-// control's border, in the control's coordinates.
-QRect InkBox(const QImage& shot, QPoint origin, QRect control) {
+// control's border and inside the client area, in the control's coordinates.
+QRect InkBox(const QImage& shot, QPoint origin, QRect control, QSize client = kClientSize) {
     QRect box;
-    const QRect inside = control.adjusted(2, 2, -2, -2).translated(origin);
+    const QRect inside = control.adjusted(2, 2, -2, -2).intersected(QRect(QPoint(), client)).translated(origin);
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             if (qGray(shot.pixel(x, y)) < 96) box |= QRect(x, y, 1, 1);
@@ -160,6 +160,37 @@ TEST_P(DesktopTest, EveryControlAndEveryCaptionShowsWhole) {
     const std::optional<QPoint> origin = WaitForClientArea(desktop_);
     ASSERT_TRUE(origin) << "the banner never showed";
     ExpectCaptionsAsOnBareX(desktop_.Screenshot(), *origin);
+}
+
+// At the scale factors of high-resolution screens every caption still fits
+// its control: the whole layout, fonts included, grows by the factor.
+TEST(ScaledDesktopTest, CaptionsStayWholeAtOneAndAHalfAndTwiceTheScale) {
+    for (const double scale : {1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        Desktop desktop(Desktop::Kind::BareX);
+        ASSERT_TRUE(desktop.Ready());
+        QTemporaryDir data;
+        Program program(VARNOKE_EXECUTABLE, {}, {},
+                        desktop.ProgramEnvironment()
+                            << u"XDG_DATA_HOME="_s + data.path() << u"QT_SCALE_FACTOR=%1"_s.arg(scale));
+        const unsigned window = WaitForXWindow(desktop, kMainWindowName);
+        ASSERT_NE(window, 0u);
+        QThread::msleep(1000);
+        const QRect client = desktop.ClientGeometry(window);
+        EXPECT_EQ(client.size(), (QSizeF(kClientSize) * scale).toSize());
+        const QImage shot = desktop.Screenshot();
+        for (const auto& [name, control] : kCaptioned) {
+            SCOPED_TRACE(name.toStdString());
+            const QRect scaled((QPointF(control.topLeft()) * scale).toPoint(),
+                               (QSizeF(control.size()) * scale).toSize());
+            const QRect ink = InkBox(shot, client.topLeft(), scaled, client.size());
+            const QRect plain = OnBareX().inkBoxes.at(name);
+            ASSERT_TRUE(ink.isValid());
+            EXPECT_TRUE(QRect(QPoint(), scaled.size()).adjusted(3, 3, -3, -3).contains(ink));
+            EXPECT_NEAR(ink.width(), plain.width() * scale, 3 * scale);
+            EXPECT_NEAR(ink.height(), plain.height() * scale, 3 * scale);
+        }
+    }
 }
 
 class ListenDesktopTest : public DesktopTest {};
