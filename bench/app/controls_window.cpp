@@ -3,6 +3,7 @@
 // icon (from the program's own asset files, in a Qt resource), and shows it
 // centred. No form loader, no skin, no drive C.
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -14,7 +15,12 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QPixmap(QStringLiteral(":/icon.png")));
+    // The controls' font: 12 pixels in the simplified Chinese face.
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
     QWidget window;
+    window.setFont(font);
     window.setWindowTitle(QStringLiteral("Varnoke - www.varnoke.example"));
     window.setFixedSize(464, 398);
 

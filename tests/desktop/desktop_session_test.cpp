@@ -79,11 +79,13 @@ unsigned WaitForXWindow(const Desktop& desktop, const QString& name) {
 
 struct Shown {
     std::map<QString, QRect> inkBoxes;
+    QImage shot;
 };
 
 Shown Read(const QImage& shot, QPoint origin) {
     Shown shown;
     for (const auto& [name, control] : kCaptioned) shown.inkBoxes[name] = InkBox(shot, origin, control);
+    shown.shot = shot;
     return shown;
 }
 
@@ -110,6 +112,13 @@ void ExpectCaptionsAsOnBareX(const QImage& shot, QPoint origin) {
         EXPECT_TRUE(QRect(QPoint(), control.size()).adjusted(3, 3, -3, -3).contains(ink))
             << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
         EXPECT_EQ(InkBox(shot, origin, control), ink);
+    }
+    // Both screens, for a look at what differed, where the run keeps files.
+    const QString keep = qEnvironmentVariable("VARNOKE_TEST_SHOTS");
+    if (testing::Test::HasFailure() && !keep.isEmpty()) {
+        const QString test = QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+        shot.save(keep + u"/"_s + QString(test).replace(u'/', u'-') + u".png"_s);
+        reference.shot.save(keep + u"/bare-x.png"_s);
     }
 }
 
