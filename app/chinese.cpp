@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QWidget>
+
+namespace {
 
 QFont WindowFont() {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
@@ -12,10 +15,18 @@ QFont WindowFont() {
     return font;
 }
 
+}  // namespace
+
+void UseWindowFont(QWidget* window) {
+    const QFont font = WindowFont();
+    window->setFont(font);
+    for (QWidget* control : window->findChildren<QWidget*>()) control->setFont(font);
+}
+
 void UseSimplifiedChinese(QTranslator& qtTexts) {
     if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
-    // A platform theme may set fonts for each kind of control anew, after
-    // this; the windows therefore set theirs too.
+    // For the boxes and menus Qt makes; the program's own windows also set
+    // it on their controls (UseWindowFont).
     QApplication::setFont(WindowFont());
 }

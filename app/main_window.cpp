@@ -44,7 +44,7 @@ QWidget* CreateMainWindow() {
     }
 
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setFont(WindowFont());
+    UseWindowFont(window);
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setWindowTitle(u"Varnoke - "_s + QString::fromUtf8(kMakerSite));
@@ -93,7 +93,7 @@ void ListenToSound() {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, u"信息："_s, u"请输入链接地址后再进行试听！"_s, QMessageBox::Ok);
-    box.setFont(WindowFont());
+    UseWindowFont(&box);
     box.exec();
 }
 

@@ -119,7 +119,7 @@ void OpenListenWindow() {
     const std::unique_ptr<QWidget> window(CreateWindowFromDescription("ListenWindow"));
     if (window == nullptr) return;
     ReplaceWithBrowserBox(window->findChild<QWidget*>(kBrowserBoxName));
-    window->setFont(WindowFont());
+    UseWindowFont(window.get());
     // A dialog: window systems make only dialogs transient for their parent.
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint);
