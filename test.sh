@@ -41,5 +41,7 @@ export VARNOKE_EXEC_LOG=$PWD/build/exec.log
 export LD_PRELOAD=$PWD/build/exec_log.so
 cmake -S . -B build -G Ninja -DVARNOKE_GUI=ON -DVARNOKE_SANITIZE=OFF
 cmake --build build -j "$jobs"
-# The window tests need a display: one virtual screen for the whole run.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
+# The window tests need a display: one virtual screen for the whole run, and
+# a session bus of the run's own, with no services to start.
+xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session --config-file="$PWD/tests/session_bus.conf" -- \
+  ctest --test-dir build --output-on-failure -j "$jobs"

@@ -111,6 +111,9 @@ bool Desktop::StartSession() {
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
     environment.insert(u"XDG_CONFIG_HOME"_s, config);
     environment.remove(u"WAYLAND_DISPLAY"_s);
+    // GTK's accessibility bridge would start the accessibility bus for the
+    // window managers; nothing here reads it.
+    environment.insert(u"NO_AT_BRIDGE"_s, u"1"_s);
     const QString socket = u"varnoke-%1"_s.arg(display_);
     QStringList command;
     switch (kind_) {
