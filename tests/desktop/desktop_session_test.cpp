@@ -68,12 +68,17 @@ std::optional<QPoint> WaitForClientArea(const Desktop& desktop) {
     return origin;
 }
 
-unsigned WaitForXWindow(const Desktop& desktop, const QString& name) {
+// The program's own visible windows whose name matches: a window manager may
+// map windows of its own under the same name (mutter 44 on draws each frame
+// in a window of a helper process, titled as the window it frames).
+QString FindXWindows(const Desktop& desktop, const Program& program, const QString& name) {
+    return desktop.XdoTool({u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s,
+                            QString::number(program.ProcessId()), u"--name"_s, name});
+}
+
+unsigned WaitForXWindow(const Desktop& desktop, const Program& program, const QString& name) {
     QString found;
-    WaitUntil([&] {
-        found = desktop.XdoTool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, name}).section(u'\n', 0, 0);
-        return !found.isEmpty();
-    });
+    WaitUntil([&] { return !(found = FindXWindows(desktop, program, name).section(u'\n', 0, 0)).isEmpty(); });
     return found.toUInt();
 }
 
@@ -151,13 +156,11 @@ std::string KindName(const testing::TestParamInfo<Desktop::Kind>& info) {
 }
 
 TEST_P(DesktopTest, EveryControlAndEveryCaptionShowsWhole) {
-    if (QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) && GetParam() == Desktop::Kind::MutterX11)
-        GTEST_SKIP() << "does not pass reliably on Debian 13 (Qt 6.8, mutter 47) yet";
     const std::unique_ptr<Program> program = Start();
     if (!desktop_.Wayland()) {
         // The window manager frames the window; the client area keeps its
         // size, and the frame around it is centred on the screen.
-        const unsigned window = WaitForXWindow(desktop_, kMainWindowName);
+        const unsigned window = WaitForXWindow(desktop_, *program, kMainWindowName);
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(WaitUntil([&] { return !desktop_.FrameExtents(window).isNull(); }));
         QThread::msleep(500);
@@ -184,7 +187,7 @@ TEST(ScaledDesktopTest, CaptionsStayWholeAtOneAndAHalfAndTwiceTheScale) {
         Program program(VARNOKE_EXECUTABLE, {}, {},
                         desktop.ProgramEnvironment()
                             << u"XDG_DATA_HOME="_s + data.path() << u"QT_SCALE_FACTOR=%1"_s.arg(scale));
-        const unsigned window = WaitForXWindow(desktop, kMainWindowName);
+        const unsigned window = WaitForXWindow(desktop, program, kMainWindowName);
         ASSERT_NE(window, 0u);
         QThread::msleep(1000);
         const QRect client = desktop.ClientGeometry(window);
@@ -210,8 +213,6 @@ class ListenDesktopTest : public DesktopTest {};
 // compositor, and Esc closes it even after the user clicked the disabled
 // main window, which a compositor then gives the keyboard.
 TEST_P(ListenDesktopTest, ListenWindowBelongsToTheMainWindowAndEscClosesIt) {
-    if (QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) && GetParam() != Desktop::Kind::Xfwm4)
-        GTEST_SKIP() << "on Debian 13 (Qt 6.8) the listen window is not yet found as this test looks for it";
     LoopbackSite site;
     site.Serve("/sound/1", SoundPage(site.Address("/s/1.mp3"), "00:03", "", "雨"));
     site.Serve("/s/1.mp3", std::string(4000, 'x'));
@@ -229,8 +230,9 @@ TEST_P(ListenDesktopTest, ListenWindowBelongsToTheMainWindowAndEscClosesIt) {
     QString log;
     QString listenSurface;
     if (desktop_.Wayland()) {
-        // The client's side of the protocol, as libwayland prints it.
-        const QRegularExpression titled(uR"(xdg_toplevel@(\d+)\.set_title\("正在试听：)"_s);
+        // The client's side of the protocol, as libwayland prints it: an
+        // object's number after "@", or after "#" from libwayland 1.23 on.
+        const QRegularExpression titled(uR"(xdg_toplevel[@#](\d+)\.set_title\("正在试听：)"_s);
         ASSERT_TRUE(WaitUntil([&] {
             log += program->StandardError();
             return titled.match(log).hasMatch();
@@ -239,12 +241,13 @@ TEST_P(ListenDesktopTest, ListenWindowBelongsToTheMainWindowAndEscClosesIt) {
         log += program->StandardError();
         listenSurface = titled.match(log).captured(1);
         const QString mainSurface =
-            QRegularExpression(uR"(xdg_toplevel@(\d+)\.set_title\("Varnoke - )"_s).match(log).captured(1);
+            QRegularExpression(uR"(xdg_toplevel[@#](\d+)\.set_title\("Varnoke - )"_s).match(log).captured(1);
         ASSERT_FALSE(mainSurface.isEmpty());
-        EXPECT_TRUE(log.contains(u"xdg_toplevel@%1.set_parent(xdg_toplevel@%2)"_s.arg(listenSurface, mainSurface)));
+        EXPECT_TRUE(log.contains(QRegularExpression(
+            uR"(xdg_toplevel[@#]%1\.set_parent\(xdg_toplevel[@#]%2\))"_s.arg(listenSurface, mainSurface))));
     } else {
-        const unsigned mainWindow = WaitForXWindow(desktop_, kMainWindowName);
-        const unsigned listenWindow = WaitForXWindow(desktop_, u"^正在试听："_s);
+        const unsigned mainWindow = WaitForXWindow(desktop_, *program, kMainWindowName);
+        const unsigned listenWindow = WaitForXWindow(desktop_, *program, u"^正在试听："_s);
         ASSERT_NE(listenWindow, 0u) << "the listen window never opened";
         EXPECT_EQ(desktop_.TransientFor(listenWindow), mainWindow);
         // Its own size and place still: centred on the screen by its frame.
@@ -260,10 +263,9 @@ TEST_P(ListenDesktopTest, ListenWindowBelongsToTheMainWindowAndEscClosesIt) {
     desktop_.Click(*origin + QPoint(200, 60));
     desktop_.Keys({u"Escape"_s});
     const bool closed = WaitUntil([&] {
-        if (!desktop_.Wayland())
-            return desktop_.XdoTool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^正在试听："_s}).isEmpty();
+        if (!desktop_.Wayland()) return FindXWindows(desktop_, *program, u"^正在试听："_s).isEmpty();
         log += program->StandardError();
-        return log.contains(u"xdg_toplevel@%1.destroy()"_s.arg(listenSurface));
+        return log.contains(QRegularExpression(uR"(xdg_toplevel[@#]%1\.destroy\(\))"_s.arg(listenSurface)));
     });
     EXPECT_TRUE(closed) << "Esc left the listen window open";
     EXPECT_TRUE(program->Running());
