@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -25,6 +26,13 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1024, kBelowOutput = 64;
 
 template <typename Reply>
 using Owned = std::unique_ptr<Reply, decltype(&free)>;
+
+// Writes a configuration file of the session, making its folder.
+bool WriteFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
 
 }  // namespace
 
@@ -99,12 +107,11 @@ bool Desktop::StartSession() {
     const QString runtime = home_.filePath(u"runtime"_s), config = home_.filePath(u"config"_s);
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // What a GTK desktop sets: Qt's GTK theme reads its font from here.
-    QDir().mkpath(config + u"/gtk-3.0"_s);
-    QFile settings(config + u"/gtk-3.0/settings.ini"_s);
-    if (!settings.open(QIODevice::WriteOnly) || settings.write("[Settings]\ngtk-font-name=Cantarell 11\n") < 0)
+    // What a GTK desktop and a KDE one set: Qt's GTK theme and its KDE theme
+    // read the desktop font from here.
+    if (!WriteFile(config + u"/gtk-3.0/settings.ini"_s, "[Settings]\ngtk-font-name=Cantarell 11\n") ||
+        !WriteFile(config + u"/kdeglobals"_s, "[General]\nfont=Noto Sans,11,-1,5,50,0,0,0,0,0\n"))
         return false;
-    settings.close();
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_s, DisplayName());
@@ -124,13 +131,19 @@ bool Desktop::StartSession() {
         case Kind::Xfwm4:
             command = {u"dbus-run-session"_s, u"--"_s, u"xfwm4"_s, u"--replace"_s, u"--compositor=off"_s};
             break;
+        case Kind::KWinX11:
+            // Plasma's own frame: kwin's default one needs the Plasma shell.
+            if (!WriteFile(config + u"/kwinrc"_s, "[org.kde.kdecoration2]\nlibrary=org.kde.breeze\ntheme=Breeze\n"))
+                return false;
+            command = {u"dbus-run-session"_s, u"--"_s, u"kwin_x11"_s, u"--replace"_s};
+            break;
         case Kind::Weston: {
             // Without its on-screen keyboard, which shows at every click
             // into an edit box and would cover the window.
-            QFile ini(config + u"/weston.ini"_s);
-            if (!ini.open(QIODevice::WriteOnly) || ini.write("[input-method]\npath=\n") < 0) return false;
+            const QString ini = config + u"/weston.ini"_s;
+            if (!WriteFile(ini, "[input-method]\npath=\n")) return false;
             command = {u"weston"_s,
-                       u"--config="_s + ini.fileName(),
+                       u"--config="_s + ini,
                        u"--backend=x11-backend.so"_s,
                        u"--use-pixman"_s,
                        u"--width=%1"_s.arg(kScreenWidth),
@@ -179,7 +192,13 @@ QString Desktop::DisplayName() const { return u":%1"_s.arg(display_); }
 QStringList Desktop::ProgramEnvironment() const {
     QStringList environment{u"DISPLAY="_s + DisplayName(), u"XDG_RUNTIME_DIR="_s + home_.filePath(u"runtime"_s)};
     if (kind_ == Kind::BareX) return environment << u"QT_QPA_PLATFORM=xcb"_s;
-    environment << u"XDG_CONFIG_HOME="_s + home_.filePath(u"config"_s) << u"QT_QPA_PLATFORMTHEME=gtk3"_s;
+    environment << u"XDG_CONFIG_HOME="_s + home_.filePath(u"config"_s);
+    // What each desktop's session tells its programs: Qt takes its KDE theme
+    // on Plasma, and on the others the GTK theme Debian's Qt recommends.
+    if (kind_ == Kind::KWinX11)
+        environment << u"XDG_CURRENT_DESKTOP=KDE"_s << u"KDE_SESSION_VERSION=5"_s;
+    else
+        environment << u"QT_QPA_PLATFORMTHEME=gtk3"_s;
     if (Wayland())
         environment << u"QT_QPA_PLATFORM=wayland"_s << u"WAYLAND_DISPLAY=varnoke-%1"_s.arg(display_);
     else

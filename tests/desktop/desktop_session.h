@@ -1,8 +1,9 @@
 // A desktop of a test's own, started as users' desktops start it: an X
-// server and, on it, a window manager (GNOME's mutter, Xfce's xfwm4) or a
-// Wayland compositor (weston, mutter) whose output is a window of that X
-// server, so that one screenshot and one pointer serve every kind. Programs
-// on it get Qt's GTK platform theme and a desktop font of Cantarell 11.
+// server and, on it, a window manager (GNOME's mutter, Xfce's xfwm4, KDE's
+// kwin) or a Wayland compositor (weston, mutter) whose output is a window of
+// that X server, so that one screenshot and one pointer serve every kind.
+// Programs on it get Qt's GTK platform theme and a desktop font of Cantarell
+// 11, or on kwin Qt's KDE theme and Noto Sans 11.
 //
 //   Desktop desktop(Desktop::Kind::Weston);
 //   ASSERT_TRUE(desktop.Ready());
@@ -22,7 +23,7 @@
 
 class Desktop {
    public:
-    enum class Kind { BareX, MutterX11, Xfwm4, Weston, MutterWayland };
+    enum class Kind { BareX, MutterX11, Xfwm4, KWinX11, Weston, MutterWayland };
 
     explicit Desktop(Kind kind);
     ~Desktop();

@@ -60,12 +60,19 @@ std::optional<QPoint> FindClientArea(const QImage& shot) {
     return std::nullopt;
 }
 
+// Where the client area settles: the window maps before every control has
+// painted, and moves once more when the window manager reports its frame.
 std::optional<QPoint> WaitForClientArea(const Desktop& desktop) {
-    std::optional<QPoint> origin;
-    WaitUntil([&] { return (origin = FindClientArea(desktop.Screenshot())).has_value(); }, 30000);
-    // The window maps before every control has painted.
-    QThread::msleep(800);
-    return origin;
+    std::optional<QPoint> origin, before;
+    WaitUntil(
+        [&] {
+            before = origin;
+            QThread::msleep(800);
+            origin = FindClientArea(desktop.Screenshot());
+            return origin.has_value() && origin == before;
+        },
+        30000);
+    return origin == before ? origin : std::nullopt;
 }
 
 // The program's own visible windows whose name matches: a window manager may
@@ -134,6 +141,14 @@ class DesktopTest : public testing::TestWithParam<Desktop::Kind> {
         ASSERT_TRUE(desktop_.Ready()) << "the desktop did not start";
     }
 
+    // The desktop as the failure left it, where the run keeps files.
+    void TearDown() override {
+        const QString keep = qEnvironmentVariable("VARNOKE_TEST_SHOTS");
+        if (!HasFailure() || keep.isEmpty() || !desktop_.Ready()) return;
+        const QString test = QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+        desktop_.Screenshot().save(keep + u"/"_s + QString(test).replace(u'/', u'-') + u"-end.png"_s);
+    }
+
     std::unique_ptr<Program> Start(const QStringList& extraEnvironment = {}) {
         return std::make_unique<Program>(VARNOKE_EXECUTABLE, QStringList(), QString(),
                                          desktop_.ProgramEnvironment()
@@ -148,6 +163,7 @@ std::string KindName(const testing::TestParamInfo<Desktop::Kind>& info) {
     switch (info.param) {
         case Desktop::Kind::MutterX11: return "MutterX11";
         case Desktop::Kind::Xfwm4: return "Xfwm4";
+        case Desktop::Kind::KWinX11: return "KWinX11";
         case Desktop::Kind::Weston: return "Weston";
         case Desktop::Kind::MutterWayland: return "MutterWayland";
         case Desktop::Kind::BareX: break;
@@ -272,13 +288,13 @@ TEST_P(ListenDesktopTest, ListenWindowBelongsToTheMainWindowAndEscClosesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest,
-                         testing::Values(Desktop::Kind::MutterX11, Desktop::Kind::Xfwm4, Desktop::Kind::Weston,
-                                         Desktop::Kind::MutterWayland),
+                         testing::Values(Desktop::Kind::MutterX11, Desktop::Kind::Xfwm4, Desktop::Kind::KWinX11,
+                                         Desktop::Kind::Weston, Desktop::Kind::MutterWayland),
                          KindName);
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ListenDesktopTest,
-                         testing::Values(Desktop::Kind::MutterX11, Desktop::Kind::Xfwm4, Desktop::Kind::Weston,
-                                         Desktop::Kind::MutterWayland),
+                         testing::Values(Desktop::Kind::MutterX11, Desktop::Kind::Xfwm4, Desktop::Kind::KWinX11,
+                                         Desktop::Kind::Weston, Desktop::Kind::MutterWayland),
                          KindName);
 
 class WaylandDesktopTest : public DesktopTest {};
