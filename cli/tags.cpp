@@ -350,6 +350,16 @@ bool StartsPlainMp3(std::string_view head) {
            (byte(2) & 0xF0) != 0xF0 && (byte(2) & 0x0C) != 0x0C;
 }
 
+// Sets the tags of an Ogg file in the edited file: its Xiph comment.
+template <typename Kind>
+bool SetOggTags(EditedFile& file, const SoundTags& tags) {
+    const auto ogg = Open<Kind>(file);
+    if (!ogg->isValid() || ogg->tag() == nullptr) return false;
+    SetXiphFields(*ogg->tag(), tags);
+    SetFrontCover(*ogg->tag(), tags);
+    return ogg->save();
+}
+
 // Sets the tags in the edited file, or, for an MP3 given room before it,
 // gives in `inRoom` the tag to write there instead. False when it is no
 // sound TagLib tags, or TagLib could not write the tags.
@@ -368,20 +378,8 @@ bool SetTags(EditedFile& file, int64_t room, const SoundTags& tags, std::string&
         SetFrontCover(*flac, tags);
         return flac->save();
     }
-    if (IsKind<Ogg::Vorbis::File>(file)) {
-        const auto vorbis = Open<Ogg::Vorbis::File>(file);
-        if (!vorbis->isValid() || vorbis->tag() == nullptr) return false;
-        SetXiphFields(*vorbis->tag(), tags);
-        SetFrontCover(*vorbis->tag(), tags);
-        return vorbis->save();
-    }
-    if (IsKind<Ogg::Opus::File>(file)) {
-        const auto opus = Open<Ogg::Opus::File>(file);
-        if (!opus->isValid() || opus->tag() == nullptr) return false;
-        SetXiphFields(*opus->tag(), tags);
-        SetFrontCover(*opus->tag(), tags);
-        return opus->save();
-    }
+    if (IsKind<Ogg::Vorbis::File>(file)) return SetOggTags<Ogg::Vorbis::File>(file, tags);
+    if (IsKind<Ogg::Opus::File>(file)) return SetOggTags<Ogg::Opus::File>(file, tags);
     if (IsKind<MPEG::File>(file)) {
         const auto mpeg = Open<MPEG::File>(file);
         if (!mpeg->isValid()) return false;

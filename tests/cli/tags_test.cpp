@@ -13,6 +13,7 @@
 #include <taglib/vorbisfile.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,15 @@ std::string_view MpegFrames(std::string_view mp3) {
     return mp3;
 }
 
+// Serves sound page 7 with the name, its sound as "/s/7.FORMAT" and its
+// cover as "/c/7.jpg", which is not found when there is none.
+void ServeSound(LoopbackSite& site, const std::string& format, const std::string& sound,
+                const std::optional<std::string>& cover, const std::string& name = kName) {
+    site.Serve("/sound/7", SoundPage(site.Address("/s/7." + format), "2", site.Address("/c/7.jpg"), name));
+    site.Serve("/s/7." + format, sound);
+    if (cover) site.Serve("/c/7.jpg", *cover);
+}
+
 class Tags : public CommandLine {
    protected:
     // Writes the served sound to a file of its own, for ffmpeg to read.
@@ -220,9 +230,7 @@ TEST_P(Formats, CarryTheirNameCoverAndSource) {
     const std::string sound = MakeSound(media_.Path(), c.format, c.lameOptions);
     const std::string cover = MakePicture(media_.Path(), "jpg");
     LoopbackSite site;
-    site.Serve("/sound/7", SoundPage(site.Address("/s/7." + c.format), "2", site.Address("/c/7.jpg"), kName));
-    site.Serve("/s/7." + c.format, sound);
-    site.Serve("/c/7.jpg", cover);
+    ServeSound(site, c.format, sound, cover);
     const ChildResult result = Run({"get", "--json", "-o", out_.Path().string(), site.Address("/sound/7")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -268,9 +276,7 @@ TEST_P(Covers, GoIntoTheTagsByWhatTheyHold) {
         c.picture == "jpg" || c.picture == "png" ? MakePicture(media_.Path(), c.picture) : c.picture;
     LoopbackSite site;
     // Every cover's address says JPEG.
-    site.Serve("/sound/7", SoundPage(site.Address("/s/7.mp3"), "2", site.Address("/c/7.jpg"), kName));
-    site.Serve("/s/7.mp3", sound);
-    if (!c.picture.empty()) site.Serve("/c/7.jpg", cover);
+    ServeSound(site, "mp3", sound, c.picture.empty() ? std::nullopt : std::optional(cover));
     const ChildResult result = Run({"get", "--json", "-o", out_.Path().string(), site.Address("/sound/7")});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     if (c.exitCode != 0) {
@@ -290,9 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Get, Covers,
 TEST_F(Tags, NoTagsSavesTheSoundAsServed) {
     const std::string sound = MakeSound(media_.Path(), "mp3", {"--add-id3v2", "--tt", "Served Title"});
     LoopbackSite site;
-    site.Serve("/sound/7", SoundPage(site.Address("/s/7.mp3"), "2", site.Address("/c/7.jpg"), kName));
-    site.Serve("/s/7.mp3", sound);
-    site.Serve("/c/7.jpg", MakePicture(media_.Path(), "jpg"));
+    ServeSound(site, "mp3", sound, MakePicture(media_.Path(), "jpg"));
     const ChildResult result =
         Run({"get", "--no-tags", "--json", "-o", out_.Path().string(), site.Address("/sound/7")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -304,9 +308,7 @@ TEST_F(Tags, NoTagsSavesTheSoundAsServed) {
 TEST_F(Tags, AFileThatIsNoSoundIsSavedUntaggedWithAWarning) {
     const std::string page = "<html><body>not a sound</body></html>";
     LoopbackSite site;
-    site.Serve("/sound/7", SoundPage(site.Address("/s/7.mp3"), "2", site.Address("/c/7.jpg"), "雨"));
-    site.Serve("/s/7.mp3", page);
-    site.Serve("/c/7.jpg", MakePicture(media_.Path(), "jpg"));
+    ServeSound(site, "mp3", page, MakePicture(media_.Path(), "jpg"), "雨");
     for (const auto& [language, warning] : std::vector<std::pair<std::string, std::string>>{
              {"C.UTF-8",
               "雨.mp3 is saved untagged: not a sound file that tags can be written into (MP3, M4A, FLAC, Ogg)\n"},
@@ -328,9 +330,7 @@ TEST_F(Tags, ASoundAlreadyThereIsNotTaggedAgainAndAResumedOneOnce) {
     const std::string sound = MakeSound(media_.Path(), "mp3");
     const std::string cover = MakePicture(media_.Path(), "jpg");
     LoopbackSite site;
-    site.Serve("/sound/7", SoundPage(site.Address("/s/7.mp3"), "2", site.Address("/c/7.jpg"), kName));
-    site.Serve("/s/7.mp3", sound);
-    site.Serve("/c/7.jpg", cover);
+    ServeSound(site, "mp3", sound, cover);
     const fs::path saved = out_.Path() / (kTitle + ".mp3");
     ASSERT_EQ(Run({"get", "-o", out_.Path().string(), site.Address("/sound/7")}).exitCode, 0);
     const std::string tagged = Read(saved);
@@ -365,9 +365,7 @@ TEST_F(Tags, ATaggingThatBrokeOffLeavesAPartTheNextRunCompletes) {
                       servedTag ? std::vector<std::string>{"--add-id3v2", "--tt", "Old"} : std::vector<std::string>{});
         const std::string cover = MakePicture(media_.Path(), "jpg");
         LoopbackSite site;
-        site.Serve("/sound/7", SoundPage(site.Address("/s/7.mp3"), "2", site.Address("/c/7.jpg"), kName));
-        site.Serve("/s/7.mp3", sound);
-        site.Serve("/c/7.jpg", cover);
+        ServeSound(site, "mp3", sound, cover);
         const fs::path part = out_.Path() / (kTitle + ".mp3.part");
         if (servedTag) {
             ChildOptions options = Options({"get", "-o", out_.Path().string(), site.Address("/sound/7")});
