@@ -84,8 +84,8 @@ class EditedFile : public TagLib::IOStream {
             char* into = block.data() + done;
             if (piece.from < 0) {
                 std::copy_n(piece.bytes.data() + skip, count, into);
-            } else if (pread(fd_, into, size_t(count), piece.from + skip) != count) {
-                failed_ = errno != 0 ? errno : EIO;
+            } else if (const ssize_t got = pread(fd_, into, size_t(count), piece.from + skip); got != count) {
+                failed_ = got < 0 ? errno : EIO;  // EIO: the file is shorter than it was
                 break;
             }
             done += count;
