@@ -96,9 +96,10 @@ enum class Rewrite {
 // a .part the next run completes.
 using Rewriter = std::function<Rewrite(int part, int64_t room, int output)>;
 
-// Gives the fetched file its final name: the .part's when it is unchanged
-// or rewritten in place (the body alone when room was left before it), or
-// the output's, which records the .part's link as its own before it takes
-// the name; the .part is removed then. The .part is kept on every failure.
-// An error message, or empty.
+// Gives the fetched file its final name. The .part takes it when it was
+// rewritten in place, or is unchanged and has no room before the body;
+// otherwise the output does (for an unchanged .part with room, a copy of
+// the body alone), recording the .part's link as its own before it takes
+// the name, and the .part is removed. The final file records no room. The
+// .part is kept on every failure. An error message, or empty.
 std::string FinishFile(FetchedFile& file, const Rewriter& rewrite = {});

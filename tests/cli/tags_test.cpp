@@ -208,6 +208,10 @@ class Tags : public CommandLine {
         if (format == "mp3") {
             EXPECT_TRUE(MpegFrames(Read(saved)) == MpegFrames(served));
         }
+        // It records where it came from, and no room: that was the .part's.
+        char link[512];
+        EXPECT_GT(getxattr(saved.c_str(), "user.xdg.origin.url", link, sizeof link), 0);
+        EXPECT_LT(getxattr(saved.c_str(), "user.varnoke.room", link, sizeof link), 0);
     }
 
     TemporaryDirectory media_;
@@ -242,6 +246,7 @@ TEST_P(Formats, CarryTheirNameCoverAndSource) {
     ExpectTagged(out_.Path() / file, sound, c.format, site.Address("/sound/7"), "image/jpeg", cover);
     if (!c.lameOptions.empty()) {
         // The served tags are kept: the artist, and the ID3v1 tag as it was.
+        ASSERT_TRUE(sound.substr(sound.size() - 128).starts_with("TAG"));
         EXPECT_EQ(Text(TagLib::FileRef((out_.Path() / file).c_str()).tag()->artist()), "Served Artist");
         EXPECT_TRUE(Read(out_.Path() / file).ends_with(sound.substr(sound.size() - 128)));
     }
