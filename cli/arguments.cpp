@@ -64,7 +64,7 @@ std::string UsageLine() {
 std::string HelpText() {
     return Say(QT_TRANSLATE_NOOP("varnoke",
                                  "usage: varnoke info [--json] [-q] [-j N] ADDRESS...\n"
-                                 "       varnoke get [--json] [-q] [-j N] [-o DIR] ADDRESS...\n"
+                                 "       varnoke get [--json] [-q] [-j N] [-o DIR] [--no-tags] ADDRESS...\n"
                                  "       varnoke --help | --version\n"
                                  "Without arguments, varnoke opens its window.\n"
                                  "\n"
@@ -73,6 +73,8 @@ std::string HelpText() {
                                  "\n"
                                  "  --json            one JSON object per address, one a line\n"
                                  "  -o, --output DIR  where get saves the files (default: the current directory)\n"
+                                 "  --no-tags         save the sound as served, without its name, cover and\n"
+                                 "                    source written into its tags\n"
                                  "  -j, --jobs N      work on up to N addresses at once (default: 1)\n"
                                  "  --timeout S       give up on a page not whole within S seconds (default: 60)\n"
                                  "  -q, --quiet       print errors only\n"
@@ -113,6 +115,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.json = true;
         } else if (argument == "-q" || argument == "--quiet") {
             line.quiet = true;
+        } else if (argument == "--no-tags") {
+            line.tags = false;
         } else if (TakeValue(arguments, i, "-j", "--jobs", value, line.usageError)) {
             if (!line.usageError.empty()) break;
             line.jobs = WholeNumber(value);

@@ -2,7 +2,7 @@
 // addresses, and the texts that tell how to use them.
 //
 //   varnoke info [--json] [-q] [-j N] ADDRESS...
-//   varnoke get [--json] [-q] [-j N] [-o DIR] ADDRESS...
+//   varnoke get [--json] [-q] [-j N] [-o DIR] [--no-tags] ADDRESS...
 //   varnoke --help | --version
 #pragma once
 
@@ -15,6 +15,7 @@ struct CommandLine {
     Command command = Command::kNone;
     bool json = false;
     bool quiet = false;
+    bool tags = true;  // get writes the name, cover and source into the sound
     int jobs = 1;
     int timeoutSeconds = 60;  // for each page to arrive whole
     std::string directory = ".";

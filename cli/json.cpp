@@ -32,7 +32,7 @@ std::string JsonObject(const std::vector<JsonMember>& members) {
     std::string json = "{";
     for (const auto& [name, value] : members) {
         if (json.size() > 1) json += ',';
-        json += JsonString(name) + ":" + JsonString(value);
+        json += JsonString(name) + ":" + (value.literal ? std::string(value.text) : JsonString(value.text));
     }
     return json + "}";
 }

@@ -1,6 +1,7 @@
 // JSON as the command line prints it: one object on one line.
 //
 //   JsonObject({{"address", "a\"b"}, {"error", "x"}}) == R"({"address":"a\"b","error":"x"})"
+//   JsonObject({{"file", "雨.mp3"}, {"tagged", true}}) == R"({"file":"雨.mp3","tagged":true})"
 #pragma once
 
 #include <string>
@@ -14,7 +15,19 @@
 // stands as it is.
 std::string JsonString(std::string_view text);
 
-using JsonMember = std::pair<std::string_view, std::string_view>;
+// A member's value: a string (the text, as JsonString writes it), or true
+// or false.
+struct JsonValue {
+    JsonValue(std::string_view text) : text(text) {}
+    JsonValue(const std::string& text) : text(text) {}
+    JsonValue(const char* text) : text(text) {}
+    JsonValue(bool truth) : text(truth ? "true" : "false"), literal(true) {}
 
-// An object of string members in the order given, without a line break.
+    std::string_view text;
+    bool literal = false;  // true and false stand as they are
+};
+
+using JsonMember = std::pair<std::string_view, JsonValue>;
+
+// An object of the members in the order given, without a line break.
 std::string JsonObject(const std::vector<JsonMember>& members);

@@ -8,7 +8,7 @@
     </message>
     <message>
         <source>usage: varnoke info [--json] [-q] [-j N] ADDRESS...
-       varnoke get [--json] [-q] [-j N] [-o DIR] ADDRESS...
+       varnoke get [--json] [-q] [-j N] [-o DIR] [--no-tags] ADDRESS...
        varnoke --help | --version
 Without arguments, varnoke opens its window.
 
@@ -17,6 +17,8 @@ Without arguments, varnoke opens its window.
 
   --json            one JSON object per address, one a line
   -o, --output DIR  where get saves the files (default: the current directory)
+  --no-tags         save the sound as served, without its name, cover and
+                    source written into its tags
   -j, --jobs N      work on up to N addresses at once (default: 1)
   --timeout S       give up on a page not whole within S seconds (default: 60)
   -q, --quiet       print errors only
@@ -27,7 +29,7 @@ With no address, or "-" among them, addresses are read from standard
 input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
 2 usage error, 130 or 143 stopped by SIGINT or SIGTERM, 255 fatal error.</source>
         <translation>用法：varnoke info [--json] [-q] [-j N] 地址...
-      varnoke get [--json] [-q] [-j N] [-o 目录] 地址...
+      varnoke get [--json] [-q] [-j N] [-o 目录] [--no-tags] 地址...
       varnoke --help | --version
 不带参数时，varnoke 打开窗口。
 
@@ -36,6 +38,8 @@ input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
 
   --json            每个地址输出一个 JSON 对象，每行一个
   -o, --output 目录 get 保存文件的目录（默认：当前目录）
+  --no-tags         按服务器发送的原样保存声音，不把名称、封面和来源
+                    写入其标签
   -j, --jobs N      同时处理至多 N 个地址（默认：1）
   --timeout S       页面在 S 秒内未完整到达即放弃（默认：60）
   -q, --quiet       只显示错误
@@ -52,6 +56,10 @@ input, one a line. Exit codes: 0 every address succeeded, 1 some failed,
     <message>
         <source>%1 is already there; skipped</source>
         <translation>%1 已存在，跳过</translation>
+    </message>
+    <message>
+        <source>%1 is saved untagged: not a sound file that tags can be written into (MP3, M4A, FLAC, Ogg)</source>
+        <translation>%1 已保存，未写入标签：不是可写入标签的声音文件（MP3、M4A、FLAC、Ogg）</translation>
     </message>
     <message>
         <source>unknown command '%1'</source>

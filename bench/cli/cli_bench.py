@@ -6,16 +6,20 @@
 - `varnoke info` of 200 sound pages against a shell loop doing the same with
   curl and grep; `-j 4` against `-j 1`, without and with 20 ms of latency
   per page;
-- `varnoke get` of a 16 MB and a 256 MB sound against `curl -o` of the same
-  address, with the peak resident memory of each process.
+- `varnoke get` of a 16 MB and a 256 MB sound with a 64 KB cover, which get
+  writes into the sound's tags, against `varnoke get --no-tags` (the sound
+  saved as served) and `curl -o` of the same address, with the peak
+  resident memory of each process.
 
-The sounds are generated into a temporary directory under /tmp and served
-from there on 127.0.0.1 with sendfile. Prints medians of RUNS runs (default
+The sounds are MP3s without tags, made of a short tone encoded by lame and
+repeated, written into a temporary directory under /tmp and served from
+there on 127.0.0.1 with sendfile. Prints medians of RUNS runs (default
 5), the commands alternating run by run. With a baseline build (the program
 before a change, say), each varnoke command runs with its program too, in
 the same rounds, as "baseline".
 """
 import http.server
+import itertools
 import os
 import random
 import shutil
@@ -28,6 +32,8 @@ import time
 
 PAGES = 200
 SIZES = {"16": 16 << 20, "256": 256 << 20}
+# A JPEG's signature, then bytes that differ from place to place.
+COVER = b"\xff\xd8\xff\xe0" + bytes(itertools.islice(itertools.cycle(range(251)), 64 << 10))
 
 
 def page(origin, number):
@@ -53,9 +59,10 @@ class Site(http.server.BaseHTTPRequestHandler):
             time.sleep(Site.latency)
             self.send_body(page(origin, parts[1]))
         elif parts[0] == "big":
-            # A page whose sound is one of the large files and has no cover.
-            body = page(origin, parts[1]).replace(b"/s/" + parts[1].encode(), b"/file/" + parts[1].encode())
-            self.send_body(body.replace(f"{origin}/c/{parts[1]}.jpg".encode(), b""))
+            # A page whose sound is one of the large files.
+            self.send_body(page(origin, parts[1]).replace(b"/s/" + parts[1].encode(), b"/file/" + parts[1].encode()))
+        elif parts[0] == "c":
+            self.send_body(COVER)
         elif parts[0] == "file":
             path = os.path.join(Site.files, parts[1].split(".")[0])
             with open(path, "rb") as f:
@@ -121,6 +128,20 @@ def compare(title, commands, runs, before=None):
         print(f"  {name:<34} {seconds * 1000:9.1f} ms  {seconds / first:5.2f}x  peak {memory:6.1f} MB")
 
 
+def write_sound(path, size, work):
+    """An MP3 of about `size` bytes: a tone of a few seconds, encoded by lame
+    without tags or an information frame, repeated as a whole."""
+    wav, mp3 = os.path.join(work, "tone.wav"), os.path.join(work, "tone.mp3")
+    subprocess.run(["sox", "-q", "-n", "-r", "44100", "-c", "2", "-t", "wav", wav, "synth", "10", "sine", "440"],
+                   check=True)
+    subprocess.run(["lame", "--quiet", "-t", "-b", "128", wav, mp3], check=True)
+    with open(mp3, "rb") as f:
+        tone = f.read()
+    with open(path, "wb") as f:
+        for _ in range(max(1, size // len(tone))):
+            f.write(tone)
+
+
 def program(build):
     # The build puts the program in bin; builds before that put it in app.
     for folder in ("bin", "app"):
@@ -139,10 +160,7 @@ def main():
     try:
         Site.files = work
         for name, size in SIZES.items():
-            with open(os.path.join(work, name), "wb") as f:
-                block = bytes(range(256)) * 4096
-                for _ in range(size // len(block)):
-                    f.write(block)
+            write_sound(os.path.join(work, name), size, work)
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         origin = f"http://127.0.0.1:{server.server_port}"
@@ -192,6 +210,8 @@ def main():
                 {
                     **{f"{label} get": [path, "get", "-q", "-o", out, f"{origin}/big/{name}"]
                        for label, path in programs.items()},
+                    "varnoke get --no-tags": [programs["varnoke"], "get", "-q", "--no-tags", "-o", out,
+                                              f"{origin}/big/{name}"],
                     "curl -o": ["curl", "-s", "-o", target, f"{origin}/file/{name}.mp3"],
                 },
                 runs,

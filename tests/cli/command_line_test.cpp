@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "cli/progress.h"
+#include "command_line_fixture.h"
 #include "tests/support/site.h"
 #include "tests/support/temporary_directory.h"
 
@@ -27,62 +28,10 @@ namespace {
 
 const std::string kSeparator(73, '=');
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Write(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-// A file as a download of `link` leaves it: recording the link it came from.
-void WriteFrom(const fs::path& path, std::string_view bytes, const std::string& link) {
-    Write(path, bytes);
-    ASSERT_EQ(setxattr(path.c_str(), "user.xdg.origin.url", link.data(), link.size(), 0), 0) << path;
-}
-
-std::set<std::string> Names(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string Block(std::string_view name, std::string_view duration, std::string_view cover, std::string_view link) {
     return kSeparator + "\n\n声音名称：" + std::string(name) + "\n\n声音时长：" + std::string(duration) +
            "\n\n声音封面：" + std::string(cover) + "\n\nEcho链接：" + std::string(link) + "\n\n" + kSeparator + "\n";
 }
-
-// Bytes that differ from position to position, so a misplaced piece shows.
-std::string Body(size_t size) {
-    std::string body(size, 0);
-    for (size_t i = 0; i < size; ++i) body[i] = char((i * 7 + i / 251) & 0xFF);
-    return body;
-}
-
-class CommandLine : public ::testing::Test {
-   protected:
-    ChildResult Run(std::vector<std::string> arguments, std::string input = {},
-                    std::vector<std::pair<std::string, std::string>> environment = {}) {
-        return Child(Options(std::move(arguments), std::move(input), std::move(environment))).Wait();
-    }
-
-    ChildOptions Options(std::vector<std::string> arguments, std::string input = {},
-                         std::vector<std::pair<std::string, std::string>> environment = {}) {
-        arguments.insert(arguments.begin(), VARNOKE_EXECUTABLE);
-        environment.emplace_back("XDG_DATA_HOME", (home_.Path() / "data").string());
-        environment.emplace_back("HOME", home_.Path().string());
-        return {.arguments = std::move(arguments), .input = std::move(input), .environment = std::move(environment)};
-    }
-
-    void TearDown() override {
-        // Nothing of the window's start-up ran: drive C was never made.
-        EXPECT_FALSE(fs::exists(home_.Path() / "data"));
-    }
-
-    TemporaryDirectory home_;  // the program's data home lives in it, so a write to drive C shows
-    TemporaryDirectory out_;
-};
 
 // --- info: blocks and JSON, and the failures each address can have ---
 
@@ -314,7 +263,9 @@ TEST_F(CommandLine, DrawsProgressOnlyOnATerminal) {
     for (const ProgressCase& c :
          {ProgressCase{true, {}, true}, ProgressCase{true, {"-q"}, false}, ProgressCase{false, {}, false}}) {
         fs::remove_all(out_.Path() / "d");
-        std::vector<std::string> arguments{"get", "-o", (out_.Path() / "d").string(), site.Address("/sound/1")};
+        // Saved as served: a body that is no sound would add a warning.
+        std::vector<std::string> arguments{"get", "--no-tags", "-o", (out_.Path() / "d").string(),
+                                           site.Address("/sound/1")};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         ChildOptions options = Options(arguments);
         options.stderrTerminal = c.terminal;
@@ -730,7 +681,9 @@ TEST_F(CommandLine, WithoutExtendedAttributesTheOriginGoesBesideTheFile) {
                                 VARNOKE_EXECUTABLE, site.Address("/sound/1")},
                   .environment = {{"XDG_DATA_HOME", (home_.Path() / "data").string()}}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "雨.mp3 is already there; skipped\n");
+    EXPECT_EQ(result.err,
+              "雨.mp3 is saved untagged: not a sound file that tags can be written into (MP3, M4A, FLAC, Ogg)\n"
+              "雨.mp3 is already there; skipped\n");
     EXPECT_EQ(result.out, ".雨.mp3.origin\n雨.mp3\nsound" + site.Address("/s/1.mp3") + "\n\n");
     EXPECT_EQ(site.RequestsFor("/s/1.mp3").size(), 1u);
 }

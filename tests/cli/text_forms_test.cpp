@@ -16,6 +16,8 @@ TEST(Json, EscapesWhatJsonRequires) {
                                                                         "\x7f"
                                                                         R"(\u0000z")");
     EXPECT_EQ(JsonObject({{"address", "a"}, {"error", "\xFF"}}), "{\"address\":\"a\",\"error\":\"\uFFFD\"}");
+    EXPECT_EQ(JsonObject({{"file", "true"}, {"tagged", true}, {"kept", false}}),
+              R"({"file":"true","tagged":true,"kept":false})");
     // C1 controls and bidirectional formatting, which a terminal showing the line would act on.
     EXPECT_EQ(JsonString("a\u0085\u009b\u202Eb\u2069\u00A0"), R"("a\u0085\u009b\u202eb\u2069)"
                                                               "\u00A0\"");

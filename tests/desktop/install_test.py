@@ -148,8 +148,9 @@ class InstalledLayout(unittest.TestCase):
             ("varnoke ", "info get --help --version"),
             ("varnoke i", "info"),
             ("varnoke info --j", "--jobs --json"),
-            ("varnoke get -", "-q --quiet -j --jobs --timeout --json -o --output -h --help"),
+            ("varnoke get -", "-q --quiet -j --jobs --timeout --json -o --output --no-tags -h --help"),
             ("varnoke info --", "--quiet --jobs --timeout --json --help"),
+            ("varnoke get --no", "--no-tags"),
             ("varnoke get -o sou", "sounds"),
             ("varnoke get --output sou", "sounds"),
             ("varnoke info -j ", ""),
@@ -178,6 +179,8 @@ class DebianPackage(unittest.TestCase):
             names = {re.sub(r"t64$", "", dependency.split()[0]) for dependency in depends}
             self.assertTrue({"libqt6webenginewidgets6", "libcurl4", "libqt6widgets6", "fonts-noto-cjk",
                              "qt6-qpa-plugins", "qt6-wayland", "qt6-translations-l10n"} <= names, depends)
+            # TagLib, which writes the saved sounds' tags: libtag1v5 on Debian 12, libtag2 on Debian 13.
+            self.assertTrue(any(name.startswith("libtag") for name in names), depends)
             # No conffiles and no maintainer scripts: apt remove then leaves
             # not even the package's record behind.
             self.assertEqual(re.findall(r"^ +\d+ bytes, +\d+ lines +\*? +(\S+)", info, re.MULTILINE), ["control", "md5sums"])
