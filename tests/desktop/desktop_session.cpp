@@ -95,7 +95,12 @@ bool Desktop::StartXServer() {
             10000);
         if (up && xServer_.state() == QProcess::Running) {
             x_ = std::make_unique<XConnection>(DisplayName().toLatin1());
-            return x_->root != 0;
+            if (x_->root == 0) return false;
+            // Typed text arrives as typed on a busy machine: a key's release
+            // held up past the repeat delay would type it twice.
+            const uint32_t repeatOff = XCB_AUTO_REPEAT_MODE_OFF;
+            xcb_change_keyboard_control(x_->connection, XCB_KB_AUTO_REPEAT_MODE, &repeatOff);
+            return xcb_flush(x_->connection) > 0;
         }
         xServer_.kill();
         xServer_.waitForFinished();
@@ -112,12 +117,18 @@ bool Desktop::StartSession() {
     if (!WriteFile(config + u"/gtk-3.0/settings.ini"_s, "[Settings]\ngtk-font-name=Cantarell 11\n") ||
         !WriteFile(config + u"/kdeglobals"_s, "[General]\nfont=Noto Sans,11,-1,5,50,0,0,0,0,0\n"))
         return false;
+    // Nor do the compositors repeat keys, which on Wayland they tell their
+    // programs to do: mutter reads GNOME's settings, here from a key file.
+    if (!WriteFile(config + u"/glib-2.0/settings/keyfile"_s,
+                   "[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n"))
+        return false;
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_s, DisplayName());
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
     environment.insert(u"XDG_CONFIG_HOME"_s, config);
     environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.insert(u"GSETTINGS_BACKEND"_s, u"keyfile"_s);
     // GTK's accessibility bridge would start the accessibility bus for the
     // window managers; nothing here reads it.
     environment.insert(u"NO_AT_BRIDGE"_s, u"1"_s);
@@ -139,9 +150,10 @@ bool Desktop::StartSession() {
             break;
         case Kind::Weston: {
             // Without its on-screen keyboard, which shows at every click
-            // into an edit box and would cover the window.
+            // into an edit box and would cover the window, and without key
+            // repeat.
             const QString ini = config + u"/weston.ini"_s;
-            if (!WriteFile(ini, "[input-method]\npath=\n")) return false;
+            if (!WriteFile(ini, "[input-method]\npath=\n[keyboard]\nrepeat-rate=0\n")) return false;
             command = {u"weston"_s,
                        u"--config="_s + ini,
                        u"--backend=x11-backend.so"_s,
