@@ -8,6 +8,10 @@
 
 namespace {
 
+// What libcurl skips after a header's colon: a value of these alone is no
+// value to it, and the line would be dropped.
+constexpr std::string_view kBlanks = " \t\v\f";
+
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
@@ -97,7 +101,7 @@ std::vector<std::string> RequestHeaderLines(std::string_view block) {
         if (line.empty()) continue;
         namesExpect = namesExpect || StartsWithIgnoringCase(line, "expect:");
         const std::optional<std::string_view> name = NameOfLine(line);
-        if (name && line.find_first_not_of(" \t", name->size() + 1) == std::string::npos)
+        if (name && line.find_first_not_of(kBlanks, name->size() + 1) == std::string::npos)
             line = std::string(*name) + ";";
         lines.push_back(std::move(line));
     }

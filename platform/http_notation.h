@@ -39,7 +39,7 @@ bool IsHostName(std::string_view text);
 // The caller's header block as the lines handed to libcurl. A lone CR or LF
 // ends a line too, so every byte sent stands in a header line of its own and
 // the request stays well-formed; empty lines are left out. A line whose
-// value is empty or only blanks (spaces and tabs) becomes "Name;", libcurl's notation for a header
+// value is empty or only blanks (space, tab, vertical tab, form feed) becomes "Name;", libcurl's notation for a header
 // sent with an empty value ("Name:" would drop it). Unless the block names
 // Expect, "Expect:" comes last: libcurl would otherwise announce a larger
 // body with "Expect: 100-continue".

@@ -82,7 +82,7 @@ TEST(HttpNotation, RequestHeaderLines) {
         {"X-A: 1\nX-B: 2\rX-C: 3\r\n\r\n\n", {"X-A: 1", "X-B: 2", "X-C: 3", "Expect:"}},
         // Empty values are sent as such, not dropped.
         {"X-Empty:\r\nX-Spaces:   ", {"X-Empty;", "X-Spaces;", "Expect:"}},
-        {"X-Tab:\t\r\nX-Blanks: \t ", {"X-Tab;", "X-Blanks;", "Expect:"}},
+        {"X-Tab:\t\r\nX-Blanks: \t\v\f ", {"X-Tab;", "X-Blanks;", "Expect:"}},
         {"NoColon", {"NoColon", "Expect:"}},
         // A caller's own Expect line, in any letter case, replaces ours.
         {"expect: 100-continue", {"expect: 100-continue"}},
