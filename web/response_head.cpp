@@ -50,9 +50,11 @@ int ResponseStatus(std::string_view headers) {
     if (!statusLine.starts_with("HTTP/")) return 0;
     const size_t space = statusLine.find(' ');
     if (space == std::string_view::npos) return 0;
-    // Exactly three digits, then the end of the line or a blank.
+    // Exactly three digits, the first not 0, then the end of the line or a
+    // blank.
     const std::string_view code = statusLine.substr(space + 1);
-    if (code.size() < 3 || !std::all_of(code.begin(), code.begin() + 3, IsDigit) || (code.size() > 3 && code[3] != ' '))
+    if (code.size() < 3 || code[0] == '0' || !std::all_of(code.begin(), code.begin() + 3, IsDigit) ||
+        (code.size() > 3 && code[3] != ' '))
         return 0;
     return int(*LeadingNumber(code.substr(0, 3)));
 }

@@ -13,8 +13,8 @@
 #include <string_view>
 
 // The status code of the status line, the block's first line: three digits
-// after its first blank, followed by a blank or the line's end; 0 when the
-// line holds none.
+// after its first blank, the first not 0, followed by a blank or the line's
+// end; 0 when the line holds none.
 int ResponseStatus(std::string_view headers);
 
 // The value of the first header line of that name (letter case ignored),

@@ -55,6 +55,7 @@ TEST(ResponseHeaders, StatusIsThreeDigitsOnTheStatusLine) {
         {"HTTP/1.1 20\r\n", 0},
         {"HTTP/1.1 2000 x\r\n", 0},
         {"HTTP/1.1 -20 x\r\n", 0},
+        {"HTTP/1.1 006 Partial\r\n", 0},  // no status class 0, which a download took for success
         {"HTTP/1.1 +20 x\r\n", 0},
         {"http/1.1 200 OK\r\n", 0},
     };
