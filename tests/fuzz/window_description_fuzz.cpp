@@ -9,6 +9,10 @@
 #include "app/form_builder.h"
 #include "tests/fuzz/contract.h"
 
+// The application lives for the whole run, and with it Qt's font database,
+// which holds fontconfig's patterns until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Widgets need an application, which needs no display off screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
