@@ -1,6 +1,11 @@
 // The command line's reading of a sound page: the block and the JSON line
 // are safe to print and say what the page says, and the name is the one
 // the window reads, in UTF-8 rather than in code page 936.
+#include <QString>
+
+#include <cstring>
+#include <string>
+
 #include "cli/sound_page.h"
 #include "sound/fields.h"
 #include "tests/fuzz/contract.h"
@@ -11,12 +16,17 @@
 
 namespace {
 
-Text AnsiToUtf8(const Text& ansi) { return WideToAnsi(Utf8ToWide(ansi, 936), 65001); }
+// The code page 936 text in UTF-8: read into UTF-16 units by the toolkit,
+// which writes no UTF-8 itself.
+std::string AnsiToUtf8(const Text& ansi) {
+    const Bytes wide = Utf8ToWide(ansi, 936);
+    std::u16string units(size_t(wide.Length()) / 2, u'\0');
+    std::memcpy(units.data(), wide.View().data(), units.size() * 2);
+    return QString::fromStdU16String(units.substr(0, units.find(u'\0'))).toStdString();
+}
 
 // The name as the window reads it, in UTF-8.
-std::string WindowName(const Text& page) {
-    return std::string(AnsiToUtf8(ExtractSoundField(page, SoundFieldTable()[3])).View());
-}
+std::string WindowName(const Text& page) { return AnsiToUtf8(ExtractSoundField(page, SoundFieldTable()[3])); }
 
 }  // namespace
 
@@ -40,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // both read the same name; the window's lacks what code page 936 lacks.
     const std::string_view bytes = page.View();
     if (bytes.find('&') == bytes.npos && bytes.find("\xE2\x82\xAC") == bytes.npos)
-        Require(AnsiToUtf8(Utf8ToAnsi(Text(sound.name))).View() == WindowName(page),
+        Require(AnsiToUtf8(Utf8ToAnsi(Text(sound.name))) == WindowName(page),
                 "the command line reads the name the window reads");
     return 0;
 }
