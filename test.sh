@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests that
 # need no display; ./test.sh --tsan builds with ThreadSanitizer and runs the
 # tests of the HTTP layer, the page fetch, the command line and fatal
-# errors, whose code runs on several threads.
+# errors, whose code runs on several threads; ./test.sh --fuzz runs every
+# fuzz target for 12 seconds (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure_packages.sh
@@ -14,6 +15,10 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 # encoding: a UTF-8 one where the machine sets none.
 export LANG=${LANG:-C.UTF-8}
 jobs=$(nproc)
+if [[ "${1:-}" == "--fuzz" ]]; then
+  # Each fuzz target for a short while on its corpus: a smoke run for CI.
+  exec scripts/fuzz.sh 12
+fi
 if [[ "${1:-}" == "--sanitize" ]]; then
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOKE_SANITIZE=ON \
     -DVARNOKE_GUI=OFF -DVARNOKE_BENCH=OFF

@@ -155,8 +155,11 @@ class FormReader {
         while (xml_.readNextStartElement()) {
             bool known = false;
             const int role = roles.keyToValue(Attribute("role").toLatin1().constData(), &known);
-            if (xml_.name() != u"colorrole" || !known || !xml_.readNextStartElement() || xml_.name() != u"brush" ||
-                Attribute("brushstyle") != u"SolidPattern" || !xml_.readNextStartElement() || xml_.name() != u"color")
+            // NColorRoles is a key of the enumeration but no role: the
+            // palette holds no brush for it.
+            if (xml_.name() != u"colorrole" || !known || role >= QPalette::NColorRoles ||
+                !xml_.readNextStartElement() || xml_.name() != u"brush" || Attribute("brushstyle") != u"SolidPattern" ||
+                !xml_.readNextStartElement() || xml_.name() != u"color")
                 return false;
             const QString alphaText = Attribute("alpha");
             bool alphaRead = alphaText.isEmpty();

@@ -1,6 +1,6 @@
 #include "cli/arguments.h"
 
-#include <exception>
+#include <charconv>
 #include <iostream>
 
 #include "cli/messages.h"
@@ -31,16 +31,12 @@ bool TakeValue(const std::vector<std::string>& arguments, size_t& i, std::string
     return false;
 }
 
-// The text as a whole number; 0 when it is not one or does not fit.
+// The text as a whole number, nothing around its digits (no blank, no
+// "+"); 0 when it is not one or does not fit.
 int WholeNumber(const std::string& text) {
-    size_t end = 0;
     int number = 0;
-    try {
-        number = std::stoi(text, &end);
-    } catch (const std::exception&) {
-        return 0;
-    }
-    return end == text.size() && end > 0 ? number : 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0;
 }
 
 std::vector<std::string> AddressesFromStandardInput() {

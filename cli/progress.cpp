@@ -14,6 +14,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr size_t kShownNameBytes = 40;
+// A time left beyond this is no estimate but a length no server will send
+// (as 2^63 - 1 bytes): it is not shown.
+constexpr double kLongestTimeLeftShown = 100.0 * 24 * 3600;
 
 bool progressOn = false;
 std::atomic<bool> lineDrawn = false;
@@ -39,6 +42,16 @@ std::string Duration(int64_t seconds) {
     return text;
 }
 
+void Draw(const FileProgress& progress, bool finished, bool stalled = false) {
+    const std::lock_guard lock(StderrMutex());
+    if (!finished && Clock::now() - lastDrawn < kRedrawInterval) return;
+    WriteStderr(ProgressLine(progress, stalled) + (finished ? "\n" : ""));
+    lineDrawn = !finished;
+    lastDrawn = Clock::now();
+}
+
+}  // namespace
+
 std::string ProgressLine(const FileProgress& progress, bool stalled) {
     std::string line = "\r" + std::string(Utf8Prefix(progress.name, kShownNameBytes)) + "  " + ByteCount(progress.done);
     if (progress.total) {
@@ -51,22 +64,12 @@ std::string ProgressLine(const FileProgress& progress, bool stalled) {
         line += "  0 B/s  " + Say(QT_TRANSLATE_NOOP("varnoke", "stalled"));
     } else if (rate > 0) {
         line += "  " + ByteCount(int64_t(rate)) + "/s";
-        if (progress.total && *progress.total > progress.done)
-            line += "  " + Say(QT_TRANSLATE_NOOP("varnoke", "%1 left"),
-                               Duration(int64_t(double(*progress.total - progress.done) / rate)));
+        const double secondsLeft = progress.total ? double(*progress.total - progress.done) / rate : 0;
+        if (secondsLeft > 0 && secondsLeft < kLongestTimeLeftShown)
+            line += "  " + Say(QT_TRANSLATE_NOOP("varnoke", "%1 left"), Duration(int64_t(secondsLeft)));
     }
     return line + "\x1b[K";
 }
-
-void Draw(const FileProgress& progress, bool finished, bool stalled = false) {
-    const std::lock_guard lock(StderrMutex());
-    if (!finished && Clock::now() - lastDrawn < kRedrawInterval) return;
-    WriteStderr(ProgressLine(progress, stalled) + (finished ? "\n" : ""));
-    lineDrawn = !finished;
-    lastDrawn = Clock::now();
-}
-
-}  // namespace
 
 void SwitchProgressOn() { progressOn = true; }
 

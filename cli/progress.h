@@ -27,6 +27,12 @@ struct FileProgress {
 
 void SwitchProgressOn();
 
+// The line that shows the file: "\r", its name cut to 40 bytes, the bytes
+// so far, and when known the total and percentage; then the rate and, when
+// the total is known, the time left (below 100 days), or "0 B/s stalled";
+// ending with the terminal's erase to the end of the line.
+std::string ProgressLine(const FileProgress& progress, bool stalled);
+
 // Redraws the progress line with this file when a tenth of a second has
 // passed since the line was last drawn, for whichever file.
 void ShowProgress(const FileProgress& progress);

@@ -1,10 +1,16 @@
 #include "platform/http_notation.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
 namespace {
+
+// What libcurl skips after a header's colon: a value of these alone is no
+// value to it, and the line would be dropped.
+constexpr std::string_view kBlanks = " \t\v\f";
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -70,8 +76,19 @@ std::string RequestTarget(std::string_view objectName) {
     return target;
 }
 
-bool IsPrintableAscii(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c <= 0x20 || c >= 0x7F; });
+bool IsHostName(std::string_view text) {
+    if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c <= 0x20 || c >= 0x7F; })) return false;
+    if (!text.starts_with('[')) return true;
+    if (!text.ends_with(']')) return false;
+    const std::string_view inside = text.substr(1, text.size() - 2);
+    const size_t percent = inside.find('%');
+    const std::string_view zone = percent == std::string_view::npos ? "" : inside.substr(percent + 1);
+    const bool zoneNamed = percent == std::string_view::npos ||
+                           (!zone.empty() && std::all_of(zone.begin(), zone.end(), [](unsigned char c) {
+                               return std::isalnum(c) || c == '.' || c == '-' || c == '_';
+                           }));
+    in6_addr address;
+    return zoneNamed && inet_pton(AF_INET6, std::string(inside.substr(0, percent)).c_str(), &address) == 1;
 }
 
 std::vector<std::string> RequestHeaderLines(std::string_view block) {
@@ -84,7 +101,8 @@ std::vector<std::string> RequestHeaderLines(std::string_view block) {
         if (line.empty()) continue;
         namesExpect = namesExpect || StartsWithIgnoringCase(line, "expect:");
         const std::optional<std::string_view> name = NameOfLine(line);
-        if (name && line.find_first_not_of(' ', name->size() + 1) == std::string::npos) line = std::string(*name) + ";";
+        if (name && line.find_first_not_of(kBlanks, name->size() + 1) == std::string::npos)
+            line = std::string(*name) + ";";
         lines.push_back(std::move(line));
     }
     if (!namesExpect) lines.emplace_back("Expect:");

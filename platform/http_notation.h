@@ -29,14 +29,17 @@ std::string NoProxyList(std::string_view bypassList);
 // from 0x7F on) are percent-escaped, and the target starts with "/".
 std::string RequestTarget(std::string_view objectName);
 
-// True when every byte is printable ASCII other than the blank: a host name
-// goes to the resolver only as such.
-bool IsPrintableAscii(std::string_view text);
+// True when the text may stand as the host of an address: printable ASCII
+// other than the blank, and, when it starts with "[", an IPv6 address in
+// brackets (a zone after "%" of letters, digits, ".", "-", "_" allowed).
+// A host name goes to the resolver only as such.
+//   IsHostName("echo.example") && IsHostName("[::1]") && !IsHostName("[::/")
+bool IsHostName(std::string_view text);
 
 // The caller's header block as the lines handed to libcurl. A lone CR or LF
 // ends a line too, so every byte sent stands in a header line of its own and
 // the request stays well-formed; empty lines are left out. A line whose
-// value is empty or only spaces becomes "Name;", libcurl's notation for a header
+// value is empty or only blanks (space, tab, vertical tab, form feed) becomes "Name;", libcurl's notation for a header
 // sent with an empty value ("Name:" would drop it). Unless the block names
 // Expect, "Expect:" comes last: libcurl would otherwise announce a larger
 // body with "Expect: 100-continue".

@@ -132,7 +132,7 @@ void StartLibcurl() {
 }
 
 CURLU* RequestUrl(bool secure, const std::string& host, int32_t port, std::string_view objectName) {
-    if (!IsPrintableAscii(host)) return nullptr;
+    if (!IsHostName(host)) return nullptr;
     CURLU* url = curl_url();
     const std::string target = RequestTarget(objectName);
     const size_t question = target.find('?');

@@ -64,7 +64,7 @@ InternetHandle* Find(HINTERNET handle, HandleKind kind) {
 }  // namespace
 
 HINTERNET InternetOpenA(const char* agent, uint32_t accessType, const char* proxy, const char* proxyBypass, uint32_t) {
-    auto root = std::make_unique<InternetHandle>(HandleKind::kRoot);
+    auto root = std::make_unique<InternetHandle>(InternetHandle{.kind = HandleKind::kRoot});
     if (agent != nullptr) root->session.agent = agent;
     if (accessType == INTERNET_OPEN_TYPE_PROXY) {
         if (proxy == nullptr || *proxy == 0) return nullptr;
@@ -82,7 +82,8 @@ HINTERNET InternetConnectA(HINTERNET internet, const char* serverName, int32_t p
     if (root == nullptr || serverName == nullptr || *serverName == 0 || service != INTERNET_SERVICE_HTTP || port < 0 ||
         port > 65535)
         return nullptr;
-    auto connection = std::make_unique<InternetHandle>(HandleKind::kConnection, root->session);
+    auto connection =
+        std::make_unique<InternetHandle>(InternetHandle{.kind = HandleKind::kConnection, .session = root->session});
     connection->host = serverName;
     connection->port = port;
     return GiveOut(std::move(connection));
@@ -96,7 +97,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* o
     CURLU* url = RequestUrl((flags & INTERNET_FLAG_SECURE) != 0, parent->host, parent->port,
                             objectName != nullptr ? objectName : "/");
     if (url == nullptr) return nullptr;
-    auto request = std::make_unique<InternetHandle>(HandleKind::kRequest);
+    auto request = std::make_unique<InternetHandle>(InternetHandle{.kind = HandleKind::kRequest});
     request->transfer = NewTransfer(parent->session, verb != nullptr && *verb != 0 ? verb : "GET", url,
                                     version != nullptr ? version : "HTTP/1.1", referrer, acceptTypes, flags);
     if (request->transfer == nullptr) return nullptr;

@@ -32,4 +32,8 @@ std::string DecodeCharacterReferences(std::string_view text);
 // it where the window finds it in code page 936 (TakeBetween's scan, made
 // for that code page, would miss the end marker after a name of an odd
 // number of UTF-8 bytes from 0x80 on, such as one Chinese character).
+// One name differs: where its code page 936 form ends in the euro sign, the
+// single byte 0x80, the window's scan pairs that byte with the end marker's
+// first one and reads on to the next end marker, page text included; here
+// the name ends at its own marker.
 PageSound SoundOfPage(const Text& page);

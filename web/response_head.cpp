@@ -1,5 +1,6 @@
 #include "web/response_head.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -18,12 +19,15 @@ std::string_view TrimmedLeft(std::string_view text) {
     return text;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The leading digits of the text as a number; nothing when there are none
-// or they overflow.
+// (a sign is not a digit) or they overflow.
 std::optional<int64_t> LeadingNumber(std::string_view text) {
     int64_t number = 0;
+    if (text.empty() || !IsDigit(text.front())) return std::nullopt;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end == text.data() || number < 0) return std::nullopt;
+    if (error != std::errc()) return std::nullopt;
     return number;
 }
 
@@ -42,10 +46,17 @@ std::optional<std::string_view> HeaderText(std::string_view headers, std::string
 }
 
 int ResponseStatus(std::string_view headers) {
-    if (!headers.starts_with("HTTP/")) return 0;
-    const size_t space = headers.find(' ');
+    const std::string_view statusLine = headers.substr(0, headers.find("\r\n"));
+    if (!statusLine.starts_with("HTTP/")) return 0;
+    const size_t space = statusLine.find(' ');
     if (space == std::string_view::npos) return 0;
-    return int(LeadingNumber(headers.substr(space + 1, 3)).value_or(0));
+    // Exactly three digits, the first not 0, then the end of the line or a
+    // blank.
+    const std::string_view code = statusLine.substr(space + 1);
+    if (code.size() < 3 || code[0] == '0' || !std::all_of(code.begin(), code.begin() + 3, IsDigit) ||
+        (code.size() > 3 && code[3] != ' '))
+        return 0;
+    return int(*LeadingNumber(code.substr(0, 3)));
 }
 
 std::optional<int64_t> HeaderNumber(std::string_view headers, std::string_view name) {
@@ -76,12 +87,10 @@ std::optional<ContentRange> ReadContentRange(std::string_view headers) {
     const size_t slash = rest.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
     const std::string_view span = rest.substr(0, slash), total = rest.substr(slash + 1);
-    // The whole text a number, or nothing.
+    // The whole text digits, or nothing.
     const auto number = [](std::string_view text) -> std::optional<int64_t> {
-        int64_t value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 0) return std::nullopt;
-        return value;
+        if (!std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
+        return LeadingNumber(text);
     };
     ContentRange range;
     if (total != "*" && !(range.total = number(total))) return std::nullopt;
@@ -90,7 +99,9 @@ std::optional<ContentRange> ReadContentRange(std::string_view headers) {
     if (dash == std::string_view::npos) return std::nullopt;
     range.first = number(span.substr(0, dash));
     range.last = number(span.substr(dash + 1));
-    if (!range.first || !range.last || *range.last < *range.first || (range.total && *range.last >= *range.total))
+    // LAST + 1, the length the range implies, must fit too.
+    if (!range.first || !range.last || *range.last < *range.first || *range.last == INT64_MAX ||
+        (range.total && *range.last >= *range.total))
         return std::nullopt;
     return range;
 }

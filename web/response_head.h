@@ -12,7 +12,9 @@
 #include <optional>
 #include <string_view>
 
-// The status code of the status line; 0 when the block holds none.
+// The status code of the status line, the block's first line: three digits
+// after its first blank, the first not 0, followed by a blank or the line's
+// end; 0 when the line holds none.
 int ResponseStatus(std::string_view headers);
 
 // The value of the first header line of that name (letter case ignored),
@@ -30,8 +32,9 @@ struct ContentRange {
     std::optional<int64_t> first{}, last{};  // both or neither
     std::optional<int64_t> total{};
 };
-// Nothing when the line is missing or does not read as one of those, or
-// when LAST is before FIRST or not before TOTAL.
+// Each number is plain digits. Nothing when the line is missing or does not
+// read as one of those, when LAST is before FIRST or not before TOTAL, or
+// when LAST + 1 does not fit 63 bits.
 std::optional<ContentRange> ReadContentRange(std::string_view headers);
 
 // FIRST and TOTAL of ReadContentRange; nothing when it has none.

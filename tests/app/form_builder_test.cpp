@@ -136,6 +136,9 @@ TEST(BuildForm, RefusesWhatItDoesNotUnderstand) {
         {"unknown colour role",
          Form(
              R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="Glow"><brush brushstyle="SolidPattern"><color><red>1</red></color></brush></colorrole></active></palette></property></widget>)")},
+        {"the count of colour roles, which is none",
+         Form(
+             R"(<widget class="QLabel" name="l"><property name="palette"><palette><active><colorrole role="NColorRoles"><brush brushstyle="SolidPattern"><color><red>1</red></color></brush></colorrole></active></palette></property></widget>)")},
         {"a layout", Form(R"(<layout class="QVBoxLayout" name="v"/>)")},
         {"tab stop naming no control", Form("", " <tabstops><tabstop>nobody</tabstop></tabstops>\n")},
         {"two windows", Form("", R"( <widget class="QWidget" name="Other"/>)"

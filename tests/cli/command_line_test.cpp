@@ -892,6 +892,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingJobs", {"info", "a", "-j"}, "option -j needs a value"},
         UsageCase{"ZeroJobs", {"info", "-j", "0", "a"}, "-j needs a whole number of at least 1, not '0'"},
         UsageCase{"WordJobs", {"info", "--jobs=many", "a"}, "-j needs a whole number of at least 1, not 'many'"},
+        // A number is its digits alone: no blank, no sign.
+        UsageCase{"BlankJobs", {"info", "-j", " 4", "a"}, "-j needs a whole number of at least 1, not ' 4'"},
+        UsageCase{"SignedJobs", {"info", "-j+4", "a"}, "-j needs a whole number of at least 1, not '+4'"},
+        UsageCase{
+            "BlankTimeout", {"info", "--timeout= 5", "a"}, "--timeout needs a whole number of at least 1, not ' 5'"},
         UsageCase{"MissingDirectory", {"get", "a", "-o"}, "option -o needs a value"},
         UsageCase{"OptionsOnly", {"--json"}, "no command given"}),
     [](const auto& info) { return std::string(info.param.name); });

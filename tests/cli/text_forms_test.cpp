@@ -1,8 +1,10 @@
-// The command line's text forms: JSON strings and file names.
+// The command line's text forms: JSON strings, file names and the progress
+// line.
 #include <gtest/gtest.h>
 
 #include "cli/file_names.h"
 #include "cli/json.h"
+#include "cli/progress.h"
 
 namespace {
 
@@ -79,6 +81,25 @@ TEST(FileNames, LaterChoicesAddTheSoundsIdThenANumber) {
     const std::string longest = CandidateFileName(std::string(400, 'x'), page + std::string(300, '9'), ".mp3", 99);
     EXPECT_LE(longest.size() + kPartSuffix.size(), kMaxFileNameBytes);
     EXPECT_TRUE(longest.ends_with(" (99).mp3")) << longest;
+}
+
+TEST(ProgressLine, ShowsTimeLeftOnlyWhenItIsAnEstimate) {
+    // About 100 B/s: 1000 bytes in the ten seconds since the start.
+    const auto line = [](std::optional<int64_t> total) {
+        return ProgressLine({.name = "雨.mp3",
+                             .done = 1000,
+                             .total = total,
+                             .started = std::chrono::steady_clock::now() - std::chrono::seconds(10)},
+                            false);
+    };
+    const std::string known = line(3000);
+    EXPECT_TRUE(known.starts_with("\r雨.mp3  1000 B / 2.93 KiB  33%  ")) << known;
+    EXPECT_TRUE(known.ends_with(" left\x1b[K")) << known;
+    EXPECT_EQ(line(std::nullopt).find("left"), std::string::npos);
+    // A length no server sends, 2^63 - 1 bytes, gives no time left.
+    const std::string huge = line(INT64_MAX);
+    EXPECT_TRUE(huge.starts_with("\r雨.mp3  1000 B / 8388608 TiB  0%  ")) << huge;
+    EXPECT_TRUE(huge.ends_with("B/s\x1b[K")) << huge;
 }
 
 }  // namespace

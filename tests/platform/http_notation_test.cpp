@@ -60,11 +60,13 @@ TEST(HttpNotation, RequestTargets) {
     for (const auto& [objectName, target] : cases) EXPECT_EQ(RequestTarget(objectName), target) << objectName;
 }
 
-TEST(HttpNotation, HostNamesArePrintableAscii) {
-    EXPECT_TRUE(IsPrintableAscii("echo.example"));
-    EXPECT_TRUE(IsPrintableAscii("[::1]"));
-    for (const std::string host : {"a b", "a\tb", "a\x7f", "\xe4\xb8\xad.example"})
-        EXPECT_FALSE(IsPrintableAscii(host)) << host;
+TEST(HttpNotation, HostNames) {
+    for (const std::string host : {"echo.example", "127.0.0.1", "[::1]", "[fe80::1%25eth0]", "[::ffff:1.2.3.4]"})
+        EXPECT_TRUE(IsHostName(host)) << host;
+    // Brackets hold an IPv6 address and nothing else.
+    for (const std::string host : {"a b", "a\tb", "a\x7f", "\xe4\xb8\xad.example", "[::|", "[::/", "[::/]", "[::1",
+                                   "[]", "[echo.example]", "[::1]x", "[::1%]", "[::1%a/b]"})
+        EXPECT_FALSE(IsHostName(host)) << host;
 }
 
 TEST(HttpNotation, RequestHeaderLines) {
@@ -80,6 +82,7 @@ TEST(HttpNotation, RequestHeaderLines) {
         {"X-A: 1\nX-B: 2\rX-C: 3\r\n\r\n\n", {"X-A: 1", "X-B: 2", "X-C: 3", "Expect:"}},
         // Empty values are sent as such, not dropped.
         {"X-Empty:\r\nX-Spaces:   ", {"X-Empty;", "X-Spaces;", "Expect:"}},
+        {"X-Tab:\t\r\nX-Blanks: \t\v\f ", {"X-Tab;", "X-Blanks;", "Expect:"}},
         {"NoColon", {"NoColon", "Expect:"}},
         // A caller's own Expect line, in any letter case, replaces ours.
         {"expect: 100-continue", {"expect: 100-continue"}},

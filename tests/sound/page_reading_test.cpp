@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sound/page_reading.h"
+#include "text/text.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ TEST(CharacterReferences, DecodeTheFiveNamedAndEveryNumericForm) {
              {"&#0;&#xD800;&#x110000;&#99999999999;", "\uFFFD\uFFFD\uFFFD\uFFFD"},
          })
         EXPECT_EQ(DecodeCharacterReferences(in), out) << in;
+}
+
+TEST(SoundOfPage, NameEndsAtItsOwnMarker) {
+    const std::string euro = "\xE2\x82\xAC";  // 0x80 in code page 936, a byte the window's scan pairs
+    const std::string nameStart = "<h1 class=\"s_name\"  title=\"";
+    for (const std::string& name : {"5" + euro, std::string("\xE4\xB8\xAD"), std::string("a")})
+        EXPECT_EQ(SoundOfPage(Text(nameStart + name + "\">x</h1><a title=\"y\">")).name, name) << name;
 }
 
 }  // namespace

@@ -73,6 +73,16 @@ TEST(ExtractSoundField, OddRunOfUtf8BytesHidesAMarker) {
     EXPECT_EQ(Field(kLinkStart + kChinese + kChinese + "\">", &SoundLink), kChinese + kChinese);
 }
 
+TEST(ExtractSoundField, NameEndingInTheEuroSignRunsOnToTheNextMarker) {
+    // The euro sign is the single byte 0x80 in code page 936; the scan pairs
+    // it with the marker's first byte, as it pairs every byte from 0x80 on.
+    const std::string euro = "\xE2\x82\xAC";
+    EXPECT_EQ(Field(kNameStart + "5" + euro + "\">5</h1><a title=\"x\">", &SoundName), "5\x80\">5</h1><a title=\"x");
+    EXPECT_EQ(Field(kNameStart + euro + "5\">", &SoundName),
+              "\x80"
+              "5");
+}
+
 std::string Block() {
     std::string block;
     for (int line = 1; line <= kInfoBlockLines; ++line) block += InfoBlockLine(line).View();

@@ -32,10 +32,34 @@ TEST(ResponseHeaders, ContentRangeReadsOnlyWhatItSays) {
     EXPECT_EQ(part->total, 300);
     EXPECT_EQ(range("bytes 0-1/*")->total, std::nullopt);
     EXPECT_EQ(range("bytes */300")->first, std::nullopt);
-    for (const char* malformed : {"bytes 5-4/300", "bytes 0-300/300", "bytes 1-2", "bytes x-2/3",
-                                  "bytes 0-1/99999999999999999999999", "bytes */*", "items 0-1/2", "bytes 0-1/2x"})
+    // Signs are not digits, and a range whose length LAST + 1 would not fit
+    // 63 bits makes no total to download towards.
+    for (const char* malformed :
+         {"bytes 5-4/300", "bytes 0-300/300", "bytes 1-2", "bytes x-2/3", "bytes 0-1/99999999999999999999999",
+          "bytes */*", "items 0-1/2", "bytes 0-1/2x", "bytes -0", "bytes -0/5", "bytes 0--0/10", "bytes */-0",
+          "bytes +1-2/3", "bytes 5-9223372036854775807/*", "bytes 0-9223372036854775807/*"})
         EXPECT_EQ(range(malformed), std::nullopt) << malformed;
     EXPECT_EQ(ReadContentRange("HTTP/1.1 200 OK\r\n"), std::nullopt);
+}
+
+TEST(ResponseHeaders, StatusIsThreeDigitsOnTheStatusLine) {
+    const struct {
+        const char* head;
+        int status;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\n", 200},
+        {"HTTP/1.1 404\r\n", 404},
+        {"HTTP/2 204", 204},
+        {"HTTP/\r\n 2", 0},  // the code must stand on the status line
+        {"HTTP/1.1\r\nX: 1 200\r\n", 0},
+        {"HTTP/1.1 20\r\n", 0},
+        {"HTTP/1.1 2000 x\r\n", 0},
+        {"HTTP/1.1 -20 x\r\n", 0},
+        {"HTTP/1.1 006 Partial\r\n", 0},  // no status class 0, which a download took for success
+        {"HTTP/1.1 +20 x\r\n", 0},
+        {"http/1.1 200 OK\r\n", 0},
+    };
+    for (const auto& test : cases) EXPECT_EQ(ResponseStatus(test.head), test.status) << test.head;
 }
 
 }  // namespace
