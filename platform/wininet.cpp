@@ -23,10 +23,10 @@ enum class HandleKind { kRoot, kConnection, kRequest };
 
 struct InternetHandle {
     HandleKind kind;
-    Session session;
-    std::string host;  // connections
+    Session session{};
+    std::string host{};  // connections
     int32_t port = 0;
-    std::unique_ptr<Transfer> transfer;  // requests
+    std::unique_ptr<Transfer> transfer{};  // requests
 };
 
 // Every handle given out and not yet closed; anything else is refused, so a
