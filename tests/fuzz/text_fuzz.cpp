@@ -1,5 +1,7 @@
 // The text toolkit on any bytes: results stay within their input, and each
 // operation does what its header says at the edges.
+#include <algorithm>
+
 #include "tests/fuzz/contract.h"
 #include "text/between.h"
 #include "text/codepage.h"
@@ -57,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckBetween(text, first, second, true);
     CheckFind(text, first);
 
-    const bool digits = textPart.find_first_of("0123456789\xA3") != std::string_view::npos;
+    // Each byte tested in turn: clang 19 at -O1 and above builds
+    // find_first_of over a literal holding a byte above 0x7F into a search
+    // that misses that byte.
+    const bool digits = std::ranges::any_of(textPart, [](char c) { return (c >= '0' && c <= '9') || c == '\xA3'; });
     Require(digits || TextToInt(text) == 0, "a text without digits reads as 0");
 
     // Every character takes at most as many bytes in code page 936 as in
