@@ -40,7 +40,7 @@ fi
 # Every program the build and the tests start is logged for the package
 # check (scripts/check_packages.py build --exec-log build/exec.log).
 mkdir -p build
-g++ -O2 -shared -fPIC -o build/exec_log.so scripts/exec_log.cpp -ldl
+g++ -O2 -shared -fPIC -Wl,-z,now -o build/exec_log.so scripts/exec_log.cpp -ldl
 export VARNOKE_EXEC_LOG=$PWD/build/exec.log
 : > "$VARNOKE_EXEC_LOG"
 export LD_PRELOAD=$PWD/build/exec_log.so

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temporary_directory.h"
 
 inline std::string Read(const std::filesystem::path& path) {

@@ -16,9 +16,9 @@
 #include <set>
 #include <thread>
 
-#include "child_process.h"
 #include "cli/progress.h"
 #include "command_line_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/site.h"
 #include "tests/support/temporary_directory.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "command_line_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/site.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-// Running a program as a child process for the command-line tests: its
+// Running a program as a child process for the tests: its
 // standard input given, its standard output and error collected, without a
 // display in its environment.
 //
@@ -17,8 +17,9 @@
 struct ChildOptions {
     std::vector<std::string> arguments{};  // the program first
     std::string input{};
-    // Set in the child's environment, after DISPLAY, WAYLAND_DISPLAY, LANG,
-    // LANGUAGE and every LC_ variable have been removed from it.
+    // Set in the child's environment, in place of the test's own values, after
+    // DISPLAY, WAYLAND_DISPLAY, LANG, LANGUAGE and every LC_ variable have
+    // been removed from it.
     std::vector<std::pair<std::string, std::string>> environment{};
     std::optional<long> fileSizeLimit{};  // RLIMIT_FSIZE in bytes
     bool stderrTerminal = false;          // standard error on a pseudo-terminal

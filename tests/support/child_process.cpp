@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,8 +16,12 @@ extern char** environ;
 
 namespace {
 
-bool Removed(std::string_view entry) {
+// A variable of the test's own environment that the child does not get:
+// the display and the language, and whatever the options set anew.
+bool Removed(std::string_view entry, const ChildOptions& options) {
     const std::string_view name = entry.substr(0, entry.find('='));
+    for (const auto& [setName, value] : options.environment)
+        if (name == setName) return true;
     return name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "LANG" || name == "LANGUAGE" ||
            name.starts_with("LC_");
 }
@@ -33,7 +37,7 @@ Child::Child(const ChildOptions& options) : pendingInput_(options.input) {
     signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)
-        if (!Removed(*entry)) environment.emplace_back(*entry);
+        if (!Removed(*entry, options)) environment.emplace_back(*entry);
     for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
     std::vector<char*> argv, envp;
     for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
