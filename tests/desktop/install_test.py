@@ -81,7 +81,8 @@ class InstalledLayout(unittest.TestCase):
         self.assertEqual(installed.returncode, 0, installed.stderr)
         self.assertEqual(files_under(home_prefix), expected_files())
         # The removal the README gives, for this prefix.
-        removed = run(["sh", "-c", "xargs -d '\\n' rm -f < \"$1\"/install_manifest.txt && rmdir \"$2\"/lib/varnoke/modules \"$2\"/lib/varnoke",
+        removed = run(["sh", "-c", "xargs -d '\\n' rm -f < \"$1\"/install_manifest.txt"
+                       " && rmdir \"$2\"/lib/varnoke/modules \"$2\"/lib/varnoke \"$2\"/share/doc/varnoke",
                        "sh", BUILD, home_prefix])
         self.assertEqual(removed.returncode, 0, removed.stderr)
         self.assertEqual(files_under(home_prefix), [])
@@ -142,6 +143,20 @@ class InstalledLayout(unittest.TestCase):
         self.assertEqual((rendered.returncode, rendered.stderr), (0, ""))
         self.assertIn("varnoke - read the fields of Echo sound pages", rendered.stdout)
 
+    def test_copyright_carries_the_licence_and_the_changelog_this_version(self):
+        # Lintian checks the two files' form; their content is the project's.
+        with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as licence:
+            _, notice, permission = licence.read().strip().split("\n\n", 2)
+        with open(self.path("share/doc/varnoke/copyright"), encoding="utf-8") as copyright:
+            files = re.search(r"^Files: \*\nCopyright: (.*)\nLicense: Expat\n((?: .*\n?)+)",
+                              copyright.read(), re.MULTILINE)
+        self.assertIsNotNone(files)
+        self.assertEqual(f"Copyright (c) {files.group(1)}", notice)
+        text = "\n".join("" if line == " ." else line[1:] for line in files.group(2).splitlines())
+        self.assertEqual(text, permission)
+        with gzip.open(self.path("share/doc/varnoke/changelog.gz"), "rt", encoding="utf-8") as changelog:
+            self.assertTrue(changelog.readline().startswith(f"varnoke ({project_version()}) "))
+
     def test_bash_completion_offers_commands_options_and_directories(self):
         os.makedirs(os.path.join(self.scratch.name, "sounds"), exist_ok=True)
         cases = [
@@ -166,27 +181,43 @@ class InstalledLayout(unittest.TestCase):
 
 
 class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.TemporaryDirectory(prefix="varnoke-package-")
+        packed = run([CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.out.name])
+        assert packed.returncode == 0, packed.stdout + packed.stderr
+        packages = [name for name in os.listdir(cls.out.name) if name.endswith(".deb")]
+        assert len(packages) == 1, packages
+        cls.package = os.path.join(cls.out.name, packages[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.out.cleanup()
+
     def test_package_depends_on_what_the_binaries_link_and_holds_the_install(self):
-        with tempfile.TemporaryDirectory(prefix="varnoke-package-") as out:
-            packed = run([CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", out])
-            self.assertEqual(packed.returncode, 0, packed.stdout + packed.stderr)
-            package = [os.path.join(out, name) for name in os.listdir(out) if name.endswith(".deb")]
-            self.assertEqual(len(package), 1)
-            info = run(["dpkg-deb", "--info", package[0]]).stdout
-            depends = re.search(r"^ Depends: (.*)$", info, re.MULTILINE).group(1).split(", ")
-            # Debian 13's 64-bit time_t transition renamed many libraries
-            # (libcurl4t64, libqt6core6t64): compare the names without it.
-            names = {re.sub(r"t64$", "", dependency.split()[0]) for dependency in depends}
-            self.assertTrue({"libqt6webenginewidgets6", "libcurl4", "libqt6widgets6", "fonts-noto-cjk",
-                             "qt6-qpa-plugins", "qt6-wayland", "qt6-translations-l10n"} <= names, depends)
-            # TagLib, which writes the saved sounds' tags: libtag1v5 on Debian 12, libtag2 on Debian 13.
-            self.assertTrue(any(name.startswith("libtag") for name in names), depends)
-            # No conffiles and no maintainer scripts: apt remove then leaves
-            # not even the package's record behind.
-            self.assertEqual(re.findall(r"^ +\d+ bytes, +\d+ lines +\*? +(\S+)", info, re.MULTILINE), ["control", "md5sums"])
-            listing = run(["dpkg-deb", "--contents", package[0]]).stdout.splitlines()
-            files = sorted(line.split()[-1] for line in listing if line.startswith("-"))
-            self.assertEqual(files, ["./usr/" + name for name in expected_files()])
+        info = run(["dpkg-deb", "--info", self.package]).stdout
+        depends = re.search(r"^ Depends: (.*)$", info, re.MULTILINE).group(1).split(", ")
+        # Debian 13's 64-bit time_t transition renamed many libraries
+        # (libcurl4t64, libqt6core6t64): compare the names without it.
+        names = {re.sub(r"t64$", "", dependency.split()[0]) for dependency in depends}
+        self.assertTrue({"libqt6webenginewidgets6", "libcurl4", "libqt6widgets6", "fonts-noto-cjk",
+                         "qt6-qpa-plugins", "qt6-wayland", "qt6-translations-l10n"} <= names, depends)
+        # TagLib, which writes the saved sounds' tags: libtag1v5 on Debian 12, libtag2 on Debian 13.
+        self.assertTrue(any(name.startswith("libtag") for name in names), depends)
+        # No conffiles and no maintainer scripts: apt remove then leaves
+        # not even the package's record behind.
+        self.assertEqual(re.findall(r"^ +\d+ bytes, +\d+ lines +\*? +(\S+)", info, re.MULTILINE),
+                         ["control", "md5sums"])
+        listing = run(["dpkg-deb", "--contents", self.package]).stdout.splitlines()
+        files = sorted(line.split()[-1] for line in listing if line.startswith("-"))
+        self.assertEqual(files, ["./usr/" + name for name in expected_files()])
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        # The tags at every level are shown, so that a failure shows the
+        # informational ones beside it; the user's lintian settings are not read.
+        linted = run(["lintian", "--no-cfg", "--display-info", "--fail-on", "error,warning", self.package])
+        complaints = [line for line in linted.stdout.splitlines() if line.startswith(("E:", "W:"))]
+        self.assertEqual((linted.returncode, complaints), (0, []), linted.stdout + linted.stderr)
 
 
 if __name__ == "__main__":
