@@ -8,6 +8,11 @@
 #
 # Needs root and the package registry; installs debootstrap when missing.
 # Everything run_in_root mounts lives in a mount namespace of its own.
+#
+# debootstrap's result is kept, untouched, in $VARNOKE_FRESH_ROOT_CACHE
+# (/var/cache/varnoke/fresh-roots by default) for a week, and each fresh root
+# is a new copy of it: the packages installed in a root still come fresh
+# from the registry. An empty VARNOKE_FRESH_ROOT_CACHE keeps nothing.
 
 # "--release bookworm" or "--release trixie" first among the arguments picks
 # that release alone; without it, both in turn. The other arguments are left
@@ -34,16 +39,33 @@ make_fresh_root() {
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
   fi
-  local mirror
-  mirror=$(awk '$1 == "URIs:" { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-  mirror=${mirror:-http://deb.debian.org/debian}
   root=$(mktemp -d /var/tmp/varnoke-fresh-XXXXXX)
   trap 'rm -rf --one-file-system "$root"' EXIT
-  echo "fresh $release root: $root (from $mirror)"
-  debootstrap --variant=minbase "$release" "$root" "$mirror" > "$root.debootstrap.log" 2>&1 ||
-    { tail -20 "$root.debootstrap.log" >&2; exit 1; }
-  rm -f "$root.debootstrap.log"
+  local cache=${VARNOKE_FRESH_ROOT_CACHE-/var/cache/varnoke/fresh-roots}
+  local kept=$cache/$release.tar
+  if [[ -n "$cache" && -n $(find "$kept" -mtime -7 2>/dev/null) ]]; then
+    echo "fresh $release root: $root (from $kept)"
+    tar -xf "$kept" -C "$root"
+  else
+    debootstrap_into "$release" "$root"
+    if [[ -n "$cache" ]]; then
+      # Written under another name and renamed, so that a run stopped
+      # meanwhile, or one beside it, never finds half a root.
+      mkdir -p "$cache"
+      tar -cf "$kept.$$" -C "$root" . && mv "$kept.$$" "$kept"
+    fi
+  fi
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+debootstrap_into() {
+  local release=$1 target=$2 mirror
+  mirror=$(awk '$1 == "URIs:" { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+  mirror=${mirror:-http://deb.debian.org/debian}
+  echo "fresh $release root: $target (debootstrap from $mirror)"
+  debootstrap --variant=minbase "$release" "$target" "$mirror" > "$target.debootstrap.log" 2>&1 ||
+    { tail -20 "$target.debootstrap.log" >&2; exit 1; }
+  rm -f "$target.debootstrap.log"
 }
 
 # Runs the bash script $1, with the remaining arguments, as root in the fresh
