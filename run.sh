@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 {
-  scripts/ensure_packages.sh
-  cmake -S . -B build -G Ninja -DVARNOKE_GUI=ON -DVARNOKE_SANITIZE=OFF
+  scripts/ensure_packages.sh run
+  # Neither the tests nor the benchmarks: their packages are ./test.sh's.
+  cmake -S . -B build -G Ninja -DVARNOKE_GUI=ON -DVARNOKE_SANITIZE=OFF -DBUILD_TESTING=OFF -DVARNOKE_BENCH=OFF
   cmake --build build -j "$(nproc)" --target varnoke
 } >&2
 exec build/bin/varnoke "$@"

@@ -7,7 +7,7 @@
 # fuzz target for 12 seconds (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/ensure_packages.sh
+scripts/ensure_packages.sh test
 # The programs of a fresh Debian and of the packages installed above, not
 # whatever this machine's own search path puts before them.
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
@@ -38,13 +38,18 @@ if [[ "${1:-}" == "--tsan" ]]; then
   exit
 fi
 # Every program the build and the tests start is logged for the package
-# check (scripts/check_packages.py build --exec-log build/exec.log).
+# check (scripts/check_packages.py build --run-exec-log build/exec-run.log
+# --exec-log build/exec.log): what configuring and building the program
+# start apart from the rest, as the run list alone must bring those.
 mkdir -p build
 g++ -O2 -shared -fPIC -Wl,-z,now -o build/exec_log.so scripts/exec_log.cpp -ldl
-export VARNOKE_EXEC_LOG=$PWD/build/exec.log
-: > "$VARNOKE_EXEC_LOG"
+: > build/exec-run.log
+: > build/exec.log
 export LD_PRELOAD=$PWD/build/exec_log.so
-cmake -S . -B build -G Ninja -DVARNOKE_GUI=ON -DVARNOKE_SANITIZE=OFF
+export VARNOKE_EXEC_LOG=$PWD/build/exec-run.log
+cmake -S . -B build -G Ninja -DVARNOKE_GUI=ON -DVARNOKE_SANITIZE=OFF -DBUILD_TESTING=ON -DVARNOKE_BENCH=ON
+cmake --build build -j "$jobs" --target varnoke
+export VARNOKE_EXEC_LOG=$PWD/build/exec.log
 cmake --build build -j "$jobs"
 # The window tests need a display: one virtual screen for the whole run, and
 # a session bus of the run's own, with no services to start.

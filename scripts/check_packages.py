@@ -1,14 +1,26 @@
 #!/usr/bin/env python3
-"""Checks that scripts/packages.txt brings everything the build and the tests use.
+"""Checks that the package lists bring everything that building, starting and testing the program use.
 
-Every file from outside the source tree that the build read (the compiler's
-dependency records and every absolute path or library named in a build
-command) and every program that was started (the log that ./test.sh keeps
-through scripts/exec_log.cpp) must belong to a package that a fresh minimal
-Debian has, or that installing packages.txt brings, directly or as one of its
-dependencies. Each miss is named with the file and the package that owns it.
+The run list (scripts/packages-run.txt, what ./run.sh installs) must bring
+everything that building the program and starting it use: the files its
+build read (the compiler's dependency records of its objects and every
+absolute path or library named in its commands), the programs that
+configuring and building it started (the log that ./test.sh keeps through
+scripts/exec_log.cpp while it builds the program alone), the libraries that
+the program and its modules link, and the files that the program has mapped
+once its window is up on a virtual display of the check's own (Qt's
+plugins, the font, Qt's translations).
 
-  scripts/check_packages.py BUILD [--exec-log FILE] [--packages LIST]
+With the test list (scripts/packages-test.txt) added, the lists must bring
+everything else that the build read and every program the build and the
+tests started.
+
+A package brought is one that a fresh minimal Debian has, or that
+installing the lists brings, directly or as one of its dependencies. Each
+miss is named with the file and the package that owns it.
+
+  scripts/check_packages.py BUILD [--exec-log FILE] [--run-exec-log FILE]
+                            [--run-packages LIST] [--test-packages LIST]
 
 Exit status 0 when nothing is missing, 1 when something is.
 """
@@ -18,12 +30,16 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
+import time
 
 SOURCE = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
 SYSTEM_PATH = ["/usr/sbin", "/usr/bin", "/sbin", "/bin"]
 # What debootstrap's minbase variant installs besides the essential and
 # required packages.
 MINBASE_EXTRAS = ["apt"]
+# The target that ./run.sh builds: the program with its modules.
+PROGRAM_TARGET = "varnoke"
 
 
 def listed_packages(path):
@@ -95,15 +111,23 @@ def spellings(path):
     return seen
 
 
-def inside_project(path, build):
+def inside(path, roots):
     real = os.path.realpath(path)
-    return any(real == root or real.startswith(root + os.sep) for root in (SOURCE, build))
+    return any(real == root or real.startswith(root + os.sep) for root in roots)
 
 
-def compiler_dependencies(build):
-    deps = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True, check=True)
-    for line in deps.stdout.splitlines():
-        if line.startswith(" "):
+def ninja(build, *arguments):
+    return subprocess.run(["ninja", "-C", build, "-t", *arguments], capture_output=True, text=True,
+                          check=True).stdout
+
+
+def compiler_dependencies(build, outputs=None):
+    """The files the compiler read for each output, or for the given ones."""
+    taken = False
+    for line in ninja(build, "deps").splitlines():
+        if not line.startswith(" "):
+            taken = outputs is None or line.split(":")[0] in outputs
+        elif taken and line.strip():
             yield os.path.join(build, line.strip())
 
 
@@ -115,11 +139,10 @@ def library_file(name):
     return None
 
 
-def command_inputs(build):
+def command_inputs(commands):
     """Absolute paths and -l libraries named in the build's commands."""
-    commands = subprocess.run(["ninja", "-C", build, "-t", "commands"], capture_output=True, text=True, check=True)
     libraries = set()
-    for command in commands.stdout.splitlines():
+    for command in commands:
         for word in command.replace('"', " ").replace("'", " ").split():
             for token in re.split(r"[=,]", word):
                 if token.startswith("-l") and len(token) > 2:
@@ -130,6 +153,10 @@ def command_inputs(build):
         found = library_file(name)
         if found:
             yield found
+
+
+def command_outputs(commands):
+    return {match for command in commands for match in re.findall(r"(?:^|\s)-o\s+(\S+)", command)}
 
 
 def started_programs(log):
@@ -148,52 +175,116 @@ def started_programs(log):
                 yield program
 
 
+def linked_libraries(build):
+    """The libraries that the program and its modules link, as the loader finds them."""
+    for binary in sorted(glob.glob(os.path.join(build, "bin", "*"))):
+        listing = subprocess.run(["ldd", binary], capture_output=True, text=True)
+        yield from re.findall(r"=> (/\S+)", listing.stdout)
+
+
+def mapped_files(pid):
+    with open("/proc/%d/maps" % pid) as maps:
+        return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6} - {""}
+
+
+def files_of_the_started_program(build):
+    """The files the program has mapped once its window shows and nothing new
+    has been mapped for a second: a virtual display of its own, and a drive C
+    in a temporary directory."""
+    with tempfile.TemporaryDirectory(prefix="varnoke-package-check-") as home:
+        ready, told = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-nolisten", "tcp", "-screen", "0",
+                                   "1280x1024x24"], pass_fds=(told,), stderr=subprocess.DEVNULL)
+        os.close(told)
+        program = None
+        try:
+            with os.fdopen(ready) as display:
+                number = display.readline().strip()
+            environment = {name: value for name, value in os.environ.items()
+                           if name not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+            environment.update(DISPLAY=":" + number, XDG_DATA_HOME=home, HOME=home)
+            program = subprocess.Popen([os.path.join(build, "bin", "varnoke")], env=environment,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(program.pid)],
+                           env=environment, capture_output=True, timeout=60, check=True)
+            files, deadline = mapped_files(program.pid), time.monotonic() + 20
+            while time.monotonic() < deadline:
+                time.sleep(1)
+                now = mapped_files(program.pid)
+                if now == files:
+                    break
+                files = now
+            return {path for path in files if path.startswith("/") and not inside(path, [home])}
+        finally:
+            for process in (program, server):
+                if process is not None:
+                    process.kill()
+                    process.wait()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build")
-    parser.add_argument("--exec-log")
-    parser.add_argument("--packages", default=os.path.join(SOURCE, "scripts", "packages.txt"))
+    parser.add_argument("--exec-log", help="the programs that building everything and the tests started")
+    parser.add_argument("--run-exec-log", help="the programs that configuring and building the program started")
+    parser.add_argument("--run-packages", default=os.path.join(SOURCE, "scripts", "packages-run.txt"))
+    parser.add_argument("--test-packages", default=os.path.join(SOURCE, "scripts", "packages-test.txt"))
     arguments = parser.parse_args()
     build = os.path.realpath(arguments.build)
+    project = [SOURCE, build]
 
     packages = installed_packages()
-    missing_roots = [name for name in listed_packages(arguments.packages) if name not in packages]
-    roots = listed_packages(arguments.packages) + MINBASE_EXTRAS
-    roots += [name for name, (base, _, _) in packages.items() if base]
-    brought = closure(roots, packages)
+    lists = {"run": listed_packages(arguments.run_packages), "test": listed_packages(arguments.test_packages)}
+    base = MINBASE_EXTRAS + [name for name, (essential, _, _) in packages.items() if essential]
+    brought_by_run = closure(lists["run"] + base, packages)
+    brought_by_both = closure(lists["run"] + lists["test"] + base, packages)
     owners = file_owners()
 
-    used = {}
-    for kind, paths in (("read by the build", compiler_dependencies(build)),
-                        ("read by the build", command_inputs(build)),
-                        ("started", started_programs(arguments.exec_log))):
-        for path in paths:
-            if not inside_project(path, build):
-                used.setdefault(os.path.normpath(path), kind)
+    program_commands = ninja(build, "commands", PROGRAM_TARGET).splitlines()
+    # (what was done with the files, the files, the packages that may own them,
+    # what a miss says of the lists, whether a file of no package is a miss)
+    uses = [
+        ("read by the build of the program",
+         list(compiler_dependencies(build, command_outputs(program_commands))) +
+         list(command_inputs(program_commands)), brought_by_run, "the run list does not bring", True),
+        ("started by the build of the program", started_programs(arguments.run_exec_log),
+         brought_by_run, "the run list does not bring", True),
+        ("linked by the program or its modules", linked_libraries(build), brought_by_run, "the run list does not bring", True),
+        # A started program also maps caches that belong to no package (the
+        # loader's, fontconfig's): only a package's files count.
+        ("mapped by the started program", files_of_the_started_program(build),
+         brought_by_run, "the run list does not bring", False),
+        ("read by the build", list(compiler_dependencies(build)) +
+         list(command_inputs(ninja(build, "commands").splitlines())), brought_by_both, "neither list brings", True),
+        ("started", started_programs(arguments.exec_log), brought_by_both, "neither list brings", True),
+    ]
 
-    misses = {}
-    for path, kind in sorted(used.items()):
-        owner = next((owners[form] for form in spellings(path) if form in owners), None)
-        if owner is None:
-            misses.setdefault("(no package)", []).append((path, kind))
-        elif owner not in brought:
-            misses.setdefault(owner, []).append((path, kind))
+    unowned, misses, checked = [], {}, set()
+    for kind, paths, brought, lists_named, unowned_counts in uses:
+        for path in sorted(set(os.path.normpath(path) for path in paths)):
+            if inside(path, project):
+                continue
+            checked.add(path)
+            owner = next((owners[form] for form in spellings(path) if form in owners), None)
+            if owner is None and unowned_counts:
+                unowned.append("%s, %s, belongs to no package" % (path, kind))
+            elif owner is not None and owner not in brought:
+                misses.setdefault((owner, kind, lists_named), []).append(path)
 
-    for name in missing_roots:
-        print("packages.txt lists %s, which this machine does not have installed" % name)
-    for owner, files in sorted(misses.items()):
-        path, kind = files[0]
-        more = " (and %d more)" % (len(files) - 1) if len(files) > 1 else ""
-        if owner == "(no package)":
-            for path, kind in files:
-                print("%s, %s, belongs to no package" % (path, kind))
-        else:
-            print("%s, %s%s, belongs to %s, which packages.txt does not bring" % (path, kind, more, owner))
-    checked = "%d files and programs checked against %d packages" % (len(used), len(brought))
-    if misses or missing_roots:
-        print("package check failed: " + checked)
+    not_installed = sorted(set(lists["run"] + lists["test"]) - packages.keys())
+    for name in not_installed:
+        print("the lists name %s, which this machine does not have installed" % name)
+    for line in unowned:
+        print(line)
+    for (owner, kind, lists_named), paths in misses.items():
+        more = " (and %d more)" % (len(paths) - 1) if len(paths) > 1 else ""
+        print("%s, %s%s, belongs to %s, which %s" % (paths[0], kind, more, owner, lists_named))
+    summary = "%d files and programs checked against %d packages (%d from the run list)" % (
+        len(checked), len(brought_by_both), len(brought_by_run))
+    if unowned or misses or not_installed:
+        print("package check failed: " + summary)
         return 1
-    print("package check passed: " + checked)
+    print("package check passed: " + summary)
     return 0
 
 

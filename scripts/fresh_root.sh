@@ -35,10 +35,6 @@ make_fresh_root() {
     echo "$(basename "$0") needs root (debootstrap and chroot)" >&2
     exit 2
   fi
-  if ! command -v debootstrap >/dev/null; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
-  fi
   root=$(mktemp -d /var/tmp/varnoke-fresh-XXXXXX)
   trap 'rm -rf --one-file-system "$root"' EXIT
   local cache=${VARNOKE_FRESH_ROOT_CACHE-/var/cache/varnoke/fresh-roots}
@@ -60,6 +56,10 @@ make_fresh_root() {
 
 debootstrap_into() {
   local release=$1 target=$2 mirror
+  if ! command -v debootstrap >/dev/null; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
+  fi
   mirror=$(awk '$1 == "URIs:" { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
   mirror=${mirror:-http://deb.debian.org/debian}
   echo "fresh $release root: $target (debootstrap from $mirror)"
