@@ -52,7 +52,9 @@ cmake --build build -j "$jobs" --target varnoke
 export VARNOKE_EXEC_LOG=$PWD/build/exec.log
 cmake --build build -j "$jobs"
 # The window tests need a display: one virtual screen for the whole run, and
-# a session bus of the run's own, with no services to start. The tests run
-# in a new order each time: none may depend on what ran before it.
-xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session --config-file="$PWD/tests/session_bus.conf" -- \
+# a session bus of the run's own, with no services to start. The screen is
+# never reset: by default the X server resets when its last client leaves,
+# and a test starting meanwhile could not connect. The tests run in a new
+# order each time: none may depend on what ran before it.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" dbus-run-session --config-file="$PWD/tests/session_bus.conf" -- \
   ctest --test-dir build --output-on-failure -j "$jobs" --schedule-random

@@ -21,6 +21,8 @@ struct WindowRunOptions {
 // application, installs the fatal error box when asked, names the program's
 // icon and desktop entry, loads the window descriptions and deploys the skin
 // when asked. Then runs `run`; afterwards frees the descriptions, releases
-// every bound library and returns what `run` returned. A fatal error on the
-// way ends the process with exit code -1 instead.
+// every bound library and returns what `run` returned. A run that loaded the
+// web engine ends the process instead, with what `run` returned as its exit
+// code, its standard streams flushed and nothing torn down. A fatal error on
+// the way ends the process with exit code -1 instead.
 int RunWithWindows(int& argc, char** argv, const WindowRunOptions& options, const std::function<int()>& run);

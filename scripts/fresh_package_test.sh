@@ -74,7 +74,7 @@ wait_for '^正在试听：fresh - ' > /dev/null
 for _ in $(seq 40); do grep -q 'GET /sound.mp3' /tmp/served.log && break; sleep 0.25; done
 kill "$program"
 DRIVE
-EXEC_LINE=$exec_line xvfb-run -a -s "-screen 0 1280x1024x24" bash /tmp/drive.sh
+EXEC_LINE=$exec_line xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash /tmp/drive.sh
 kill "$server"
 grep -q 'GET /sound/1' /tmp/served.log || { echo "the page was never fetched" >&2; exit 1; }
 grep -q 'GET /sound.mp3' /tmp/served.log || { echo "the player never asked for the sound" >&2; exit 1; }

@@ -22,6 +22,7 @@ namespace {
 constexpr char kAddressProperty[] = "varnokeAddress";
 
 QOpenGLContext* shareContext = nullptr;
+bool webEngineLoaded = false;
 
 void DeleteShareContext() {
     qt_gl_set_global_share_context(nullptr);
@@ -48,6 +49,7 @@ CreateBrowserFunction* LoadBrowserModule() {
     // It stays loaded for the rest of the run, as the web engine must.
     const ProgramModule module = OpenProgramModule(kBrowserModuleFile, kCreateBrowserExport);
     if (module.address == nullptr) FatalError(0, BindingFailureMessage({kBrowserModuleFile, kCreateBrowserExport}));
+    webEngineLoaded = true;
     return reinterpret_cast<CreateBrowserFunction*>(module.address);
 }
 
@@ -64,6 +66,8 @@ QWidget* ReplaceWithBrowserBox(QWidget* placeholder) {
     delete placeholder;
     return box;
 }
+
+bool WebEngineLoaded() { return webEngineLoaded; }
 
 void SetBrowserBoxAddress(QWidget* box, const Text& address) {
     const std::string_view bytes = address.View();

@@ -20,6 +20,10 @@ class QWidget;
 // focus policy and accessible name and description. Deletes the placeholder.
 QWidget* ReplaceWithBrowserBox(QWidget* placeholder);
 
+// Whether a browser box has been made in this run, and so the web engine
+// loaded.
+bool WebEngineLoaded();
+
 // Hands the box an address, which it starts loading at once. The bytes are
 // code page 936, passed on without escaping or encoding; what the browser
 // makes of characters an address may not hold is the browser's.

@@ -12,5 +12,5 @@ cmake --build "$build" --target startup_bench parse_bench
 data_home=$(mktemp -d)
 trap 'rm -rf "$data_home"' EXIT
 export XDG_DATA_HOME=$data_home QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/app/startup_bench"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/app/parse_bench"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$build/bench/app/startup_bench"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$build/bench/app/parse_bench"

@@ -19,7 +19,7 @@ bench="$build/bench/listen/listen_bench"
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 for ((i = 0; i < runs; i++)); do
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" 5 2> /dev/null >> "$output"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bench" 5 2> /dev/null >> "$output"
 done
 
 # The values of one key, sorted.
