@@ -14,6 +14,10 @@
 # is a new copy of it: the packages installed in a root still come fresh
 # from the registry. An empty VARNOKE_FRESH_ROOT_CACHE keeps nothing.
 
+# debootstrap and chroot are root's tools, which a search path made for
+# another user may leave out.
+PATH=/usr/sbin:/usr/bin:/sbin:/bin:$PATH
+
 # "--release bookworm" or "--release trixie" first among the arguments picks
 # that release alone; without it, both in turn. The other arguments are left
 # in the array $arguments.
