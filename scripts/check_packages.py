@@ -121,14 +121,15 @@ def ninja(build, *arguments):
                           check=True).stdout
 
 
-def compiler_dependencies(build, outputs=None):
-    """The files the compiler read for each output, or for the given ones."""
-    taken = False
+def compiler_dependencies(build):
+    """Output -> the files the compiler read for it."""
+    read, output = {}, None
     for line in ninja(build, "deps").splitlines():
         if not line.startswith(" "):
-            taken = outputs is None or line.split(":")[0] in outputs
-        elif taken and line.strip():
-            yield os.path.join(build, line.strip())
+            output = line.split(":")[0]
+        elif line.strip():
+            read.setdefault(output, []).append(os.path.join(build, line.strip()))
+    return read
 
 
 def library_file(name):
@@ -240,36 +241,41 @@ def main():
     brought_by_both = closure(lists["run"] + lists["test"] + base, packages)
     owners = file_owners()
 
+    dependencies = compiler_dependencies(build)
     program_commands = ninja(build, "commands", PROGRAM_TARGET).splitlines()
-    # (what was done with the files, the files, the packages that may own them,
-    # what a miss says of the lists, whether a file of no package is a miss)
-    uses = [
-        ("read by the build of the program",
-         list(compiler_dependencies(build, command_outputs(program_commands))) +
-         list(command_inputs(program_commands)), brought_by_run, "the run list does not bring", True),
-        ("started by the build of the program", started_programs(arguments.run_exec_log),
-         brought_by_run, "the run list does not bring", True),
-        ("linked by the program or its modules", linked_libraries(build), brought_by_run, "the run list does not bring", True),
-        # A started program also maps caches that belong to no package (the
-        # loader's, fontconfig's): only a package's files count.
-        ("mapped by the started program", files_of_the_started_program(build),
-         brought_by_run, "the run list does not bring", False),
-        ("read by the build", list(compiler_dependencies(build)) +
-         list(command_inputs(ninja(build, "commands").splitlines())), brought_by_both, "neither list brings", True),
-        ("started", started_programs(arguments.exec_log), brought_by_both, "neither list brings", True),
+    program_objects = command_outputs(program_commands)
+    # What the run list alone must bring, then what both lists must: (what
+    # was done with the files, the files, whether a file of no package is a
+    # miss). A started program also maps caches that belong to no package
+    # (the loader's, fontconfig's): only a package's files count there.
+    checks = [
+        (brought_by_run, "the run list does not bring", [
+            ("read by the build of the program",
+             [path for output in program_objects for path in dependencies.get(output, [])] +
+             list(command_inputs(program_commands)), True),
+            ("started by the build of the program", started_programs(arguments.run_exec_log), True),
+            ("linked by the program or its modules", linked_libraries(build), True),
+            ("mapped by the started program", files_of_the_started_program(build), False),
+        ]),
+        (brought_by_both, "neither list brings", [
+            ("read by the build", [path for paths in dependencies.values() for path in paths] +
+             list(command_inputs(ninja(build, "commands").splitlines())), True),
+            ("started", started_programs(arguments.exec_log), True),
+        ]),
     ]
 
     unowned, misses, checked = [], {}, set()
-    for kind, paths, brought, lists_named, unowned_counts in uses:
-        for path in sorted(set(os.path.normpath(path) for path in paths)):
-            if inside(path, project):
-                continue
-            checked.add(path)
-            owner = next((owners[form] for form in spellings(path) if form in owners), None)
-            if owner is None and unowned_counts:
-                unowned.append("%s, %s, belongs to no package" % (path, kind))
-            elif owner is not None and owner not in brought:
-                misses.setdefault((owner, kind, lists_named), []).append(path)
+    for brought, lists_named, uses in checks:
+        for kind, paths, unowned_counts in uses:
+            for path in sorted(set(os.path.normpath(path) for path in paths)):
+                if inside(path, project):
+                    continue
+                checked.add(path)
+                owner = next((owners[form] for form in spellings(path) if form in owners), None)
+                if owner is None and unowned_counts:
+                    unowned.append("%s, %s, belongs to no package" % (path, kind))
+                elif owner is not None and owner not in brought:
+                    misses.setdefault((owner, kind, lists_named), []).append(path)
 
     not_installed = sorted(set(lists["run"] + lists["test"]) - packages.keys())
     for name in not_installed:

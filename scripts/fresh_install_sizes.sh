@@ -18,11 +18,11 @@ sets=("${arguments[@]}")
 for release in "${releases[@]}"; do
   (
     make_fresh_root "$release"
+    run_in_root 'apt-get update -qq 2> /dev/null'
     for set in "${sets[@]}"; do
       IFS=+ read -r -a files <<< "$set"
       grep -hv '^#' "${files[@]}" | grep . > "$root/packages.txt"
       run_in_root "$(cat <<'INSIDE'
-apt-get update -qq 2> /dev/null
 LANG=C apt-get install --no-install-recommends --assume-no $(cat /packages.txt) 2>&1 |
   sed -n 's/.* \([0-9]*\) newly installed.*/\1 packages/p; s/^Need to get \([^ ]* [kMG]*B\).*/\1 to download/p;
           s/^After this operation, \([^ ]* [kMG]*B\).*/\1 on disk/p' | paste -sd ' '
